@@ -1,0 +1,8 @@
+#include "platform.h"
+#include "protocol.h"
+
+int main() {
+    StartUp();
+    PlatformUseReal();
+    return ProtocolLoop();
+}

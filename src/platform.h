@@ -1,0 +1,70 @@
+// The platform layer: lines in and out, the millisecond tick counter, sleep
+// and the random source. The only part of the engine that talks to the
+// operating system; tests and tools switch it to a script.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Longest line kept: characters of one line beyond this are read and dropped,
+// so memory stays bounded whatever the input. No command reads that far.
+constexpr size_t MaxLineLength = 65536;
+
+// Splits a byte stream into lines that end at CR, LF or CR LF. A CR ends its
+// line at once; an LF right after it is then swallowed, even when it arrives
+// in a later chunk.
+struct LineSplitter {
+    std::string pending;
+    size_t pendingStart = 0;
+    std::string current;
+    bool afterCr = false;
+    bool overlong = false;
+
+    void Feed(std::string_view bytes);
+    // Takes the next complete line out of what was fed; false when none is complete.
+    bool NextLine(std::string& line);
+    // At the end of input: hands out the characters still pending without a
+    // line end, if any.
+    bool FinalLine(std::string& line);
+};
+
+enum PlatformMode { PlatformReal, PlatformScripted };
+
+struct Platform {
+    PlatformMode mode = PlatformReal;
+    LineSplitter splitter;
+    bool inputEnded = false;
+    // Scripted mode: input chunks handed out one per read, replies collected,
+    // and a tick counter that moves only when told to.
+    std::vector<std::string> scriptChunks;
+    size_t nextChunk = 0;
+    std::string scriptOutput;
+    uint32_t scriptTick = 0;
+    uint32_t scriptTickStep = 0; // added after every TickCount read
+    uint64_t randomState = 0;
+};
+
+extern Platform platform;
+
+// Reads the next line without its line end; false once the input has ended
+// and nothing is left.
+bool ReadLine(std::string& line);
+// Writes the reply and CR LF in one write; a failed write is ignored.
+void WriteLine(std::string_view text);
+// Milliseconds from a steady clock, 32 bits wide, wrapping.
+uint32_t TickCount();
+void SleepMs(uint32_t milliseconds);
+// A uniformly distributed integer from 0 to `bound` inclusive.
+uint32_t RandomUpTo(uint32_t bound);
+
+// Real mode: prepares the standard streams (a closed output must not kill the
+// process) and seeds the random source once.
+void PlatformUseReal();
+// Scripted mode: the whole input given at once (one read) or in chunks (one
+// read each); the tick starts at 0 and the random seed is fixed.
+void PlatformUseScript(std::string_view input);
+void PlatformUseScriptChunks(std::vector<std::string> chunks);
+const std::string& PlatformScriptOutput();

@@ -1,0 +1,24 @@
+// The protocol front end: start-up and the command loop that turns the
+// manager's lines into calls and the engine's results into replies.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+constexpr std::string_view AboutReply =
+    R"(name="Zelvora", version="2012", author="Vennick", country="Corvenia")";
+
+// Zeroes the game record, empties the board, builds the template tables.
+void StartUp();
+
+// Reads and answers commands until END (or the end of input); returns the
+// process exit code.
+int32_t ProtocolLoop();
+
+// Field n (from 1) of `text` for a one-character separator; empty when absent.
+std::string_view Field(std::string_view text, char separator, int32_t n);
+
+// A number as the protocol writes it: leading blanks, an optional sign, then
+// decimal digits, or "$" and hexadecimal, or "%" and binary. Read modulo 2^64;
+// no digits read as 0.
+int64_t ReadNumber(std::string_view field);

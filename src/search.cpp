@@ -1,0 +1,269 @@
+#include "search.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform.h"
+
+MoveList rootMoves(1);
+SearchStats searchStats;
+
+SearchContext ContextFromGame(const GameState& state) {
+    SearchContext context;
+    context.turnTimeout = state.turnTimeout;
+    context.matchTimeout = state.matchTimeout;
+    context.turnStartTick = state.turnStartTick;
+    context.thinkStartTick = state.thinkStartTick;
+    context.timeUsed = state.timeUsed;
+    return context;
+}
+
+std::string MoveText(int32_t x, int32_t y) {
+    return std::to_string(x) + "," + std::to_string(y);
+}
+
+namespace {
+
+// Elapsed milliseconds between two readings of the wrapping counter: the
+// difference is taken unsigned, then read as signed.
+int32_t Elapsed(uint32_t now, uint32_t since) {
+    return static_cast<int32_t>(now - since);
+}
+
+int32_t OtherColour(int32_t colour) {
+    return colour == CellOwn ? CellOpponent : CellOwn;
+}
+
+// Gives every candidate its depth limit; may shorten the list. Returns the
+// number of candidates kept.
+int32_t AssignDepthLimits(const SearchContext& context, MoveList& list, int32_t n, int32_t d,
+                          uint32_t now) {
+    int32_t depthAdjust = 0;
+    if (n > 7)
+        depthAdjust = -2;
+    // The game clock: when this decision, at its pace so far, would take the
+    // game's total past 80 % of the match limit, search shallower.
+    const double thinkElapsed = Elapsed(now, context.thinkStartTick);
+    if (1.5 * thinkElapsed + context.timeUsed > 0.8 * context.matchTimeout)
+        depthAdjust -= 2;
+
+    if (context.turnTimeout < 6000) {
+        for (int32_t i = 1; i <= n; ++i) {
+            const int32_t s = list[i].score;
+            if (s >= LevelFour)
+                list[i].depthLimit = depthAdjust + 15;
+            else if (s >= LevelOpenTwo)
+                list[i].depthLimit = depthAdjust + 7;
+            else
+                list[i].depthLimit = 5;
+        }
+        return n;
+    }
+
+    // Long turns: fours are followed far, and once a stronger formation has
+    // been seen the weaker candidates after it are only glanced at, or dropped
+    // when their limit would not reach this node's depth.
+    bool fourSeen = false;
+    bool openThreeSeen = false;
+    bool closedThreeSeen = false;
+    bool openTwoSeen = false;
+    for (int32_t i = 1; i <= n; ++i) {
+        const int32_t s = list[i].score;
+        int32_t limit;
+        if (s >= LevelFour) {
+            list[i].depthLimit = 35;
+            fourSeen = true;
+            continue;
+        }
+        if (s >= LevelOpenThree) {
+            limit = depthAdjust + 11;
+            openThreeSeen = true;
+        } else if (s >= LevelClosedThree) {
+            limit = (openThreeSeen || fourSeen) ? 5 : depthAdjust + 9;
+            closedThreeSeen = true;
+        } else if (s >= LevelOpenTwo) {
+            limit = (closedThreeSeen || openThreeSeen || fourSeen) ? 5 : depthAdjust + 7;
+            openTwoSeen = true;
+        } else {
+            limit =
+                (fourSeen || openThreeSeen || closedThreeSeen || openTwoSeen) ? 5 : depthAdjust + 7;
+        }
+        list[i].depthLimit = limit;
+        if (limit < d)
+            return i - 1;
+    }
+    return n;
+}
+
+} // namespace
+
+int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour,
+               const Board& board, int32_t ply, int32_t alpha, int32_t beta, MoveList& rootList,
+               int32_t depthLimit) {
+    ++context.nodeCount;
+    const int32_t d = ply + 1;
+    const int32_t limit = depthLimit;
+
+    Board copy = board;
+    copy[move.x][move.y] = colour;
+
+    if (d >= limit) {
+        MoveList leafList;
+        return ScoreBoard(copy, leafList, d + 100, colour, context.turnTimeout);
+    }
+
+    const uint32_t now = TickCount();
+    if (d > 1) {
+        if (FiveInRow(colour, copy, move) == 1)
+            return colour == CellOwn ? 500 * (limit - d + 1) : 500 * (d + 1 - limit);
+        const auto allowed = static_cast<int32_t>(std::lround(0.8 * context.turnTimeout));
+        if (Elapsed(now, context.turnStartTick) > allowed)
+            return timeUpValue;
+    }
+
+    MoveList list;
+    const int32_t value = ScoreBoard(copy, list, d, colour, context.turnTimeout);
+    int32_t n = MoveCount(list);
+
+    // A root with one candidate has nothing to compare: play it unsearched.
+    if (d == 1 && n == 1) {
+        rootList.resize(2);
+        rootList[0].score = 1;
+        rootList[1].x = list[1].x;
+        rootList[1].y = list[1].y;
+        rootList[1].score = value;
+        return 1;
+    }
+
+    n = AssignDepthLimits(context, list, n, d, now);
+    if (n == 0 && d > 1)
+        return value;
+    if (d == 1) {
+        rootList.resize(static_cast<size_t>(n) + 1);
+        rootList[0].score = n;
+    }
+
+    const int32_t childColour = OtherColour(colour);
+    for (int32_t i = 1; i <= n; ++i) {
+        const int32_t result = MinMax(context, list[i], childColour, copy, d, alpha, beta, rootList,
+                                      list[i].depthLimit);
+        if (colour == CellOpponent) {
+            if (d == 1) {
+                // The root keeps every candidate's value and never cuts off;
+                // each next candidate is searched against the one before it.
+                rootList[i].x = list[i].x;
+                rootList[i].y = list[i].y;
+                rootList[i].score = result;
+                alpha = result;
+            } else {
+                alpha = std::max(alpha, result);
+                if (alpha >= beta)
+                    return beta;
+            }
+        } else {
+            beta = std::min(beta, result);
+            if (beta <= alpha)
+                return alpha;
+        }
+    }
+    if (d == 1)
+        return n;
+    return colour == CellOpponent ? alpha : beta;
+}
+
+namespace {
+
+// The second-move rule: a diagonal neighbour of the opponent's opening stone,
+// one step toward the middle in each coordinate. On the middle lines the step
+// is outward, except where that would leave the board.
+CandidateMove SecondMoveCell(const CandidateMove& opponent) {
+    const int32_t x = opponent.x;
+    const int32_t y = opponent.y;
+    CandidateMove answer;
+    if (x >= 11 && y >= 11) {
+        answer.x = x - 1;
+        answer.y = y - 1;
+    } else if (x <= 9 && y <= 9) {
+        answer.x = x + 1;
+        answer.y = y + 1;
+    } else if (x >= 11 && y <= 9) {
+        answer.x = x - 1;
+        answer.y = y + 1;
+    } else if (x <= 9 && y >= 11) {
+        answer.x = x + 1;
+        answer.y = y - 1;
+    } else {
+        answer.x = x == PlayLast ? x - 1 : x + 1;
+        answer.y = y == PlayLast ? y - 1 : y + 1;
+    }
+    return answer;
+}
+
+} // namespace
+
+std::string AnswerSecondMove(Board& board, const CandidateMove& opponent) {
+    const CandidateMove answer = SecondMoveCell(opponent);
+    board[answer.x][answer.y] = CellOwn;
+    return MoveText(answer.x - 1, answer.y - 1);
+}
+
+std::string DecideMove(Board& board, GameState& state) {
+    state.thinkStartTick = TickCount();
+    searchStats.lastNodeCount = 0;
+    if (state.moveCount == 2) {
+        const CandidateMove answer = SecondMoveCell(state.lastOpponentMove);
+        if (InPlayingArea(answer.x, answer.y) && board[answer.x][answer.y] == CellEmpty)
+            return AnswerSecondMove(board, state.lastOpponentMove);
+    }
+    return SearchRoot(board, state);
+}
+
+std::string SearchRoot(Board& board, GameState& state) {
+    const uint32_t searchStart = TickCount();
+    SearchContext context = ContextFromGame(state);
+    const int32_t count = MinMax(context, state.lastOpponentMove, CellOpponent, board, 0,
+                                 -SearchInfinity, SearchInfinity, rootMoves, RootDepthLimit);
+    state.timeUsed += Elapsed(TickCount(), searchStart);
+    searchStats.lastNodeCount = context.nodeCount;
+    searchStats.totalNodeCount += context.nodeCount;
+    return ChooseFinalMove(board, state, rootMoves, count);
+}
+
+std::string ChooseFinalMove(Board& board, GameState& state, const MoveList& rootList,
+                            int32_t count) {
+    int32_t best = -SearchInfinity;
+    for (int32_t i = 1; i <= count; ++i)
+        best = std::max(best, rootList[i].score);
+
+    int32_t x = 0;
+    int32_t y = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        if (rootList[i].score == best) {
+            x = rootList[i].x;
+            y = rootList[i].y;
+            break;
+        }
+    }
+
+    if (x == 0) {
+        // Nothing searched: a uniformly random empty cell.
+        CandidateMove empty[400];
+        uint32_t k = 0;
+        for (int32_t i = PlayFirst; i <= PlayLast; ++i)
+            for (int32_t j = PlayFirst; j <= PlayLast; ++j)
+                if (board[i][j] == CellEmpty) {
+                    empty[k].x = i;
+                    empty[k].y = j;
+                    ++k;
+                }
+        if (k == 0)
+            return BoardFullReply;
+        const CandidateMove& pick = empty[RandomUpTo(k - 1)];
+        x = pick.x;
+        y = pick.y;
+    }
+
+    ++state.moveCount;
+    board[x][y] = CellOwn;
+    return MoveText(x - 1, y - 1);
+}

@@ -1,0 +1,58 @@
+// The alpha-beta search, the move decision with its time budget, and the
+// final choice of the move to play.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "analysis.h"
+#include "board.h"
+
+constexpr int32_t SearchInfinity = 100000;
+constexpr int32_t timeUpValue = -1200;
+constexpr int32_t RootDepthLimit = 7;
+
+// What the search reads of the game record and the clock, so that a test can
+// set any of it; and what it counts.
+struct SearchContext {
+    int32_t turnTimeout = 0;
+    int32_t matchTimeout = 0;
+    uint32_t turnStartTick = 0;
+    uint32_t thinkStartTick = 0;
+    int32_t timeUsed = 0;
+    uint64_t nodeCount = 0; // calls of MinMax, leaves included
+};
+
+SearchContext ContextFromGame(const GameState& state);
+
+// The root candidates with their search values, written by the root call.
+extern MoveList rootMoves;
+
+// Statistics of the last move decision, for tools and tests: never printed by
+// the engine itself.
+struct SearchStats {
+    uint64_t lastNodeCount = 0;
+    uint64_t totalNodeCount = 0;
+};
+extern SearchStats searchStats;
+
+// One node: plays `move` for `colour` on a copy of `board`, then evaluates or
+// searches. Returns the node's value, or at the root (ply 0) the number of
+// entries written into `rootMoves`.
+int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour,
+               const Board& board, int32_t ply, int32_t alpha, int32_t beta, MoveList& rootList,
+               int32_t depthLimit);
+
+// The whole move decision for the game on `board`: places the engine's stone
+// and returns the reply text.
+std::string DecideMove(Board& board, GameState& state);
+// The opening answer as second player; writes the stone, adds no move count.
+std::string AnswerSecondMove(Board& board, const CandidateMove& opponent);
+std::string SearchRoot(Board& board, GameState& state);
+std::string ChooseFinalMove(Board& board, GameState& state, const MoveList& rootList,
+                            int32_t count);
+
+// The reply when there is nowhere left to play.
+constexpr const char* BoardFullReply = "ERROR board is full";
+
+std::string MoveText(int32_t x, int32_t y);
