@@ -1,12 +1,18 @@
 #include "platform.h"
 
+#include <utility>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <thread>
-#include <utility>
 
 #include <unistd.h>
+#endif
 
 Platform platform;
 
@@ -61,6 +67,104 @@ uint64_t SplitMix64(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
+// The operating system's side of the real mode, one small function for each
+// service; everything above and below them is shared by both systems.
+#ifdef _WIN32
+
+// Reads what the input has, up to `size` bytes; 0 at the end of input. A pipe
+// whose writer has closed reports ERROR_BROKEN_PIPE; any failure ends the
+// input, so a lasting error cannot keep the loop spinning.
+size_t SystemRead(char* buffer, size_t size) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE)
+        return 0;
+    DWORD got = 0;
+    if (!ReadFile(input, buffer, static_cast<DWORD>(size), &got, nullptr))
+        return 0;
+    return got;
+}
+
+// Writes the bytes as they are: the handle knows no text mode, so CR LF stays
+// CR LF. False when the output has gone.
+bool SystemWrite(const char* data, size_t size) {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE)
+        return false;
+    while (size > 0) {
+        DWORD put = 0;
+        if (!WriteFile(output, data, static_cast<DWORD>(size), &put, nullptr) || put == 0)
+            return false;
+        data += put;
+        size -= put;
+    }
+    return true;
+}
+
+uint32_t SystemTick() {
+    return GetTickCount();
+}
+
+void SystemSleep(uint32_t milliseconds) {
+    Sleep(milliseconds);
+}
+
+// A fault must end the process quietly rather than open an error box that
+// would leave the manager waiting for a reply.
+uint64_t SystemPrepare() {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    return static_cast<uint64_t>(counter.QuadPart) ^ (static_cast<uint64_t>(GetTickCount()) << 20) ^
+           (static_cast<uint64_t>(GetCurrentProcessId()) << 40);
+}
+
+#else
+
+size_t SystemRead(char* buffer, size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, size);
+        if (got >= 0)
+            return static_cast<size_t>(got);
+        if (errno != EINTR)
+            return 0;
+    }
+}
+
+bool SystemWrite(const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t put = ::write(STDOUT_FILENO, data, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+uint32_t SystemTick() {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+void SystemSleep(uint32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// A closed output must not kill the process: the write then fails and is
+// ignored.
+uint64_t SystemPrepare() {
+    std::signal(SIGPIPE, SIG_IGN);
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto wall = std::chrono::system_clock::now().time_since_epoch().count();
+    return static_cast<uint64_t>(now) ^ (static_cast<uint64_t>(wall) << 1) ^
+           (static_cast<uint64_t>(::getpid()) << 32);
+}
+
+#endif
+
 // One read of the input: a chunk of bytes, or false at the end of input.
 bool ReadChunk(std::string& chunk) {
     if (platform.mode == PlatformScripted) {
@@ -70,16 +174,11 @@ bool ReadChunk(std::string& chunk) {
         return true;
     }
     char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got > 0) {
-            chunk.assign(buffer, static_cast<size_t>(got));
-            return true;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
+    const size_t got = SystemRead(buffer, sizeof buffer);
+    if (got == 0)
         return false;
-    }
+    chunk.assign(buffer, got);
+    return true;
 }
 
 } // namespace
@@ -108,17 +207,8 @@ void WriteLine(std::string_view text) {
         platform.scriptOutput += reply;
         return;
     }
-    const char* data = reply.data();
-    size_t left = reply.size();
-    while (left > 0) {
-        const ssize_t put = ::write(STDOUT_FILENO, data, left);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return; // the manager has gone; nothing to be done
-        data += put;
-        left -= static_cast<size_t>(put);
-    }
+    // A failed write means the manager has gone; nothing is to be done.
+    SystemWrite(reply.data(), reply.size());
 }
 
 uint32_t TickCount() {
@@ -127,9 +217,7 @@ uint32_t TickCount() {
         platform.scriptTick += platform.scriptTickStep;
         return now;
     }
-    const auto since = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+    return SystemTick();
 }
 
 void SleepMs(uint32_t milliseconds) {
@@ -137,7 +225,7 @@ void SleepMs(uint32_t milliseconds) {
         platform.scriptTick += milliseconds;
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    SystemSleep(milliseconds);
 }
 
 uint32_t RandomUpTo(uint32_t bound) {
@@ -156,11 +244,7 @@ uint32_t RandomUpTo(uint32_t bound) {
 void PlatformUseReal() {
     platform = Platform{};
     platform.mode = PlatformReal;
-    std::signal(SIGPIPE, SIG_IGN);
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    const auto wall = std::chrono::system_clock::now().time_since_epoch().count();
-    platform.randomState = static_cast<uint64_t>(now) ^ (static_cast<uint64_t>(wall) << 1) ^
-                           (static_cast<uint64_t>(::getpid()) << 32);
+    platform.randomState = SystemPrepare();
 }
 
 void PlatformUseScriptChunks(std::vector<std::string> chunks) {
