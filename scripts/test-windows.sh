@@ -37,6 +37,10 @@ boot_start=$SECONDS
 wineserver -p
 trap 'wineserver -k 2> /dev/null || true' EXIT
 wineboot -i > build/windows/wineboot.log 2>&1
+# Wine's own services start with the first program and then live as long as
+# the server: start them here, away from the test runner, which would
+# otherwise wait for the output pipes they inherit.
+printf 'END\r\n' | wine "$exe" > /dev/null 2>&1
 echo "wine prefix ready in $((SECONDS - boot_start)) s"
 
 echo "== windows: protocol tests under wine"
