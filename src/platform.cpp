@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include <poll.h>
 #include <unistd.h>
 
 Platform platform;
@@ -78,6 +79,13 @@ bool ReadChunk(std::string& chunk) {
         }
         if (got < 0 && errno == EINTR)
             continue;
+        // A non-blocking input (a description shared with the manager) has
+        // simply no bytes yet: wait for them instead of taking it for the end.
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd input{STDIN_FILENO, POLLIN, 0};
+            ::poll(&input, 1, -1);
+            continue;
+        }
         return false;
     }
 }

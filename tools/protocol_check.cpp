@@ -55,13 +55,15 @@ void CloseFd(int& fd) {
 }
 
 bool Spawn(const std::string& launcher, const std::string& enginePath, Engine& engine,
-           std::string& error) {
+           std::string& error, bool nonBlockingInput = false) {
     int toEngine[2];
     int fromEngine[2];
     if (::pipe2(toEngine, O_CLOEXEC) != 0 || ::pipe2(fromEngine, O_CLOEXEC) != 0) {
         error = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
+    if (nonBlockingInput)
+        ::fcntl(toEngine[0], F_SETFL, ::fcntl(toEngine[0], F_GETFL) | O_NONBLOCK);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toEngine[0], STDIN_FILENO);
@@ -235,7 +237,7 @@ bool RunTranscript(const std::string& launcher, const std::string& enginePath,
         return false;
     }
     Engine engine;
-    if (!Spawn(launcher, enginePath, engine, error)) {
+    if (!Spawn(launcher, enginePath, engine, error, transcript.stdinNonBlocking)) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
         return false;
     }

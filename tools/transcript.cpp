@@ -110,6 +110,8 @@ bool ParseStep(std::string_view line, Transcript& transcript, int lineNumber, st
         }
     } else if (line == "!stdout-closed") {
         transcript.stdoutClosed = true;
+    } else if (line == "!stdin-nonblocking") {
+        transcript.stdinNonBlocking = true;
     } else {
         error = "not a transcript line";
         return false;

@@ -27,6 +27,10 @@ struct Transcript {
     // The engine's standard output is closed before anything is sent: only the
     // exit code is checked.
     bool stdoutClosed = false;
+    // The engine's standard input is set non-blocking before it starts, as a
+    // manager sharing the pipe's description may leave it: a read then finds
+    // no bytes yet rather than waiting for them.
+    bool stdinNonBlocking = false;
 };
 
 // False with a message naming the line when the text is not a transcript.
