@@ -43,9 +43,10 @@ constexpr auto OverallTimeout = std::chrono::seconds(60);
 constexpr auto PiecePause = std::chrono::milliseconds(50);
 
 struct Engine {
-    pid_t pid = -1;
+    pid_t pid = -1;  // -1 once the process has been reaped
     int input = -1;  // our end of the engine's standard input
     int output = -1; // our end of the engine's standard output
+    int status = 0;  // the wait status, once reaped
 };
 
 void CloseFd(int& fd) {
@@ -98,34 +99,35 @@ int MillisecondsUntil(Clock::time_point when) {
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
+// True once the engine process has ended (it is reaped then, its status kept).
+bool HasExited(Engine& engine) {
+    if (engine.pid < 0)
+        return true;
+    if (::waitpid(engine.pid, &engine.status, WNOHANG) != engine.pid)
+        return false;
+    engine.pid = -1;
+    return true;
+}
+
 // Waits for the engine to exit, killing it once the deadline has passed.
 // Returns the exit code, or describes how it ended otherwise.
 bool WaitForExit(Engine& engine, Clock::time_point deadline, int& exitCode, std::string& how) {
-    for (;;) {
-        int status = 0;
-        const pid_t done = ::waitpid(engine.pid, &status, WNOHANG);
-        if (done == engine.pid) {
-            engine.pid = -1;
-            if (WIFEXITED(status)) {
-                exitCode = WEXITSTATUS(status);
-                return true;
-            }
-            how = "killed by signal " + std::to_string(WTERMSIG(status));
-            return false;
-        }
-        if (done < 0 && errno != EINTR) {
-            how = std::string("waitpid: ") + std::strerror(errno);
-            return false;
-        }
+    while (!HasExited(engine)) {
         if (Clock::now() >= deadline) {
             ::kill(engine.pid, SIGKILL);
-            ::waitpid(engine.pid, &status, 0);
+            ::waitpid(engine.pid, &engine.status, 0);
             engine.pid = -1;
             how = "did not exit in time and was killed";
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    if (WIFEXITED(engine.status)) {
+        exitCode = WEXITSTATUS(engine.status);
+        return true;
+    }
+    how = "was killed by signal " + std::to_string(WTERMSIG(engine.status));
+    return false;
 }
 
 void KillEngine(Engine& engine) {
@@ -140,7 +142,9 @@ void KillEngine(Engine& engine) {
 }
 
 // Writes the pieces (pausing between them), closes the engine's input, and
-// collects everything it writes until it closes its output. Reading goes on
+// collects everything it writes until it closes its output, or until it has
+// exited and nothing is left to read (a helper process of a launcher may keep
+// the pipe open). Reading goes on
 // while writing, so a large input never blocks against a full output pipe.
 bool Converse(Engine& engine, const std::vector<std::string>& pieces, std::string& output,
               Clock::time_point deadline, std::string& error) {
@@ -165,7 +169,7 @@ bool Converse(Engine& engine, const std::vector<std::string>& pieces, std::strin
             outputSlot = static_cast<int>(count);
             fds[count++] = {engine.output, POLLIN, 0};
         }
-        int wait = MillisecondsUntil(deadline);
+        int wait = std::min(MillisecondsUntil(deadline), 20);
         if (pausing)
             wait = std::min(wait, MillisecondsUntil(resumeAt) + 1);
         if (Clock::now() >= deadline) {
@@ -177,6 +181,10 @@ bool Converse(Engine& engine, const std::vector<std::string>& pieces, std::strin
         if (ready < 0 && errno != EINTR) {
             error = std::string("poll: ") + std::strerror(errno);
             return false;
+        }
+        if (ready == 0 && engine.input < 0 && HasExited(engine)) {
+            CloseFd(engine.output);
+            break;
         }
         if (ready <= 0)
             continue;
@@ -450,6 +458,8 @@ public:
         return false;
     }
 
+    // Bytes read from the engine after its last reply.
+    const std::string& unread() const { return buffer_; }
     const std::string& failure() const { return failure_; }
     const std::string& log() const { return log_; }
     int64_t slowestReply() const { return slowestReply_; }
@@ -552,7 +562,7 @@ bool RunGame(const std::string& launcher, const std::string& enginePath, uint64_
     }
 
     // The game is over: END must end the process at once, silently, with 0.
-    std::string after;
+    std::string after = game.unread();
     int exitCode = -1;
     std::string how;
     if (ok) {
