@@ -347,6 +347,8 @@ TEST_F(Protocol, InfoSetsTheTimeLimits) {
         {"INFO timeout_match 4294967296", 0, 10000000},
         {"INFO timeout_turn 4294968196", 900, 0},
         {"INFO timeout_turn -5", -5, 0},
+        {"INFO timeout_turn 123456789012345678901234567890", 1312754386, 0},
+        {"INFO timeout_match 999999999999999914331508572160", 0, 10000000},
         {"INFO timeout_turn $384", 900, 0},
         {"INFO timeout_turn \t900", 900, 0},
         {"INFO timeout_turn 900 1000", 900, 0},
