@@ -265,11 +265,13 @@ TEST_F(LineScan, NoMatchIsDroppedFromAFullBucket) {
     EXPECT_EQ(found[200].count, 20);
 }
 
+// Cell k of a window in direction d is (x + k * Steps[d][0], y + k * Steps[d][1]).
+constexpr int32_t Steps[5][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {-1, 1}};
+
 // Every window of the grid, in every direction, that spells a template text,
 // in scan order. Letters are compared with the template texts, not looked up
 // through the pattern index.
 std::vector<std::pair<int32_t, Found>> SpelledWindows(const Board& board) {
-    static constexpr int32_t steps[5][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {-1, 1}};
     std::map<std::string, int32_t> rowOfText;
     for (int32_t r = 1; r <= TemplateRows; ++r)
         rowOfText[TemplateTable[r].pattern] = r;
@@ -279,8 +281,8 @@ std::vector<std::pair<int32_t, Found>> SpelledWindows(const Board& board) {
             for (int32_t direction = 1; direction <= 4; ++direction) {
                 std::string text;
                 for (int32_t k = 0; k < 6; ++k) {
-                    const int32_t cx = x + k * steps[direction][0];
-                    const int32_t cy = y + k * steps[direction][1];
+                    const int32_t cx = x + k * Steps[direction][0];
+                    const int32_t cy = y + k * Steps[direction][1];
                     if (cx < 0 || cx >= BoardCells || cy >= BoardCells)
                         break;
                     text += "SEBW"[board[cx][cy]];
@@ -313,10 +315,8 @@ TEST_F(LineScan, FilesEveryWindowThatSpellsATemplateAndNothingElse) {
             // With the ring laid no template reaches into the margin, so no
             // match and no candidate lies beyond index 21.
             for (const auto& [s, f] : spelled) {
-                const int32_t dx = f.direction == 4 ? -1 : f.direction == 2 ? 0 : 1;
-                const int32_t dy = f.direction == 1 ? 0 : 1;
-                EXPECT_LE(f.x + 5 * dx, RingFar);
-                EXPECT_LE(f.y + 5 * dy, RingFar);
+                EXPECT_LE(f.x + 5 * Steps[f.direction][0], RingFar);
+                EXPECT_LE(f.y + 5 * Steps[f.direction][1], RingFar);
             }
         }
     }
