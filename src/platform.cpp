@@ -11,6 +11,7 @@
 #include <csignal>
 #include <thread>
 
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -125,8 +126,16 @@ size_t SystemRead(char* buffer, size_t size) {
         const ssize_t got = ::read(STDIN_FILENO, buffer, size);
         if (got >= 0)
             return static_cast<size_t>(got);
-        if (errno != EINTR)
-            return 0;
+        if (errno == EINTR)
+            continue;
+        // A non-blocking input (a description shared with the manager) has
+        // simply no bytes yet: wait for them instead of taking it for the end.
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd input{STDIN_FILENO, POLLIN, 0};
+            ::poll(&input, 1, -1);
+            continue;
+        }
+        return 0;
     }
 }
 

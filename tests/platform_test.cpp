@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Feeds the chunks one by one, taking out every complete line after each, as
+// the reader does; then asks for the final line at the end of input.
+std::vector<std::string> SplitChunks(const std::vector<std::string>& chunks, bool& hadFinal,
+                                     std::string& finalLine) {
+    LineSplitter splitter;
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::string& chunk : chunks) {
+        splitter.Feed(chunk);
+        while (splitter.NextLine(line))
+            lines.push_back(line);
+    }
+    hadFinal = splitter.FinalLine(line);
+    finalLine = hadFinal ? line : "";
+    return lines;
+}
+
+struct SplitCase {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::vector<std::string> lines;
+    bool hasFinal;
+    std::string finalLine;
+};
+
+const std::string longLine(MaxLineLength, 'a');
+
+const SplitCase splitCases[] = {
+    {"CR, LF and CR LF each end a line", {"A\rB\nC\r\nD\n"}, {"A", "B", "C", "D"}, false, ""},
+    {"LF CR is two line ends", {"A\n\rB\n"}, {"A", "", "B"}, false, ""},
+    {"CR CR is two line ends", {"A\r\rB\r"}, {"A", "", "B"}, false, ""},
+    {"CR LF LF leaves one empty line", {"A\r\n\nB\n"}, {"A", "", "B"}, false, ""},
+    {"empty lines", {"\r\n\r\n\n"}, {"", "", ""}, false, ""},
+    {"CR at a chunk end, LF in the next", {"A\r", "\nB\r", "\n"}, {"A", "B"}, false, ""},
+    {"CR at a chunk end, text in the next", {"A\r", "B\n"}, {"A", "B"}, false, ""},
+    {"CR, an empty chunk, then LF", {"A\r", "", "\nB\n"}, {"A", "B"}, false, ""},
+    {"a line in pieces", {"TU", "RN 1", "0,10", "\r\n"}, {"TURN 10,10"}, false, ""},
+    {"two lines in one chunk, the rest pending", {"A\r\nB\nC"}, {"A", "B"}, true, "C"},
+    {"final line without an end", {"END"}, {}, true, "END"},
+    {"a trailing CR leaves nothing pending", {"A\r"}, {"A"}, false, ""},
+    {"no input at all", {}, {}, false, ""},
+    {"NUL and high bytes are kept", {"A\0B\xff\x80\n"s}, {"A\0B\xff\x80"s}, false, ""},
+    {"a line of exactly the cap is kept whole", {longLine + "\nB\n"}, {longLine, "B"}, false, ""},
+    {"beyond the cap is read and dropped",
+     {longLine + "bbbbbbbb\r\nB\n"},
+     {longLine, "B"},
+     false,
+     ""},
+    {"the cap holds across chunks",
+     {longLine.substr(0, 1000), longLine.substr(1000) + "xyz", "xyz\r", "\nB\n"},
+     {longLine, "B"},
+     false,
+     ""},
+    {"an overlong final line keeps its first characters", {longLine, "zzzz"}, {}, true, longLine},
+};
+
+TEST(LineSplitter, SplitsAtCrLfAndCrLf) {
+    for (const SplitCase& c : splitCases) {
+        bool hadFinal = false;
+        std::string finalLine;
+        const std::vector<std::string> lines = SplitChunks(c.chunks, hadFinal, finalLine);
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_EQ(hadFinal, c.hasFinal) << c.name;
+        EXPECT_EQ(finalLine, c.finalLine) << c.name;
+    }
+}
+
+// A line of several megabytes costs no more than the cap.
+TEST(LineSplitter, MemoryStaysBoundedOnAHugeLine) {
+    LineSplitter splitter;
+    const std::string chunk(4096, 'q');
+    std::string line;
+    for (int i = 0; i < 1024; ++i) {
+        splitter.Feed(chunk);
+        ASSERT_FALSE(splitter.NextLine(line));
+    }
+    EXPECT_EQ(splitter.current.size(), MaxLineLength);
+    EXPECT_LE(splitter.pending.capacity(), 2 * chunk.size());
+    splitter.Feed("\n");
+    ASSERT_TRUE(splitter.NextLine(line));
+    EXPECT_EQ(line, std::string(MaxLineLength, 'q'));
+}
+
+TEST(ScriptedPlatform, ReadLineHandsOutTheLinesThenStops) {
+    PlatformUseScriptChunks({"START 20\r", "\nTURN 1", "0,10\nEND"});
+    std::string line;
+    std::vector<std::string> lines;
+    while (ReadLine(line))
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"START 20", "TURN 10,10", "END"}));
+    // After the end of input every read keeps reporting it.
+    EXPECT_FALSE(ReadLine(line));
+    EXPECT_FALSE(ReadLine(line));
+}
+
+TEST(ScriptedPlatform, WriteLineAppendsCrLf) {
+    PlatformUseScript("");
+    WriteLine("OK");
+    WriteLine("");
+    WriteLine("10,10");
+    EXPECT_EQ(PlatformScriptOutput(), "OK\r\n\r\n10,10\r\n");
+}
+
+TEST(ScriptedPlatform, TheClockMovesOnlyWhenTold) {
+    PlatformUseScript("");
+    EXPECT_EQ(TickCount(), 0u);
+    EXPECT_EQ(TickCount(), 0u);
+    SleepMs(100);
+    EXPECT_EQ(TickCount(), 100u);
+    platform.scriptTickStep = 3;
+    EXPECT_EQ(TickCount(), 100u);
+    EXPECT_EQ(TickCount(), 103u);
+    // The counter is 32 bits wide and wraps.
+    platform.scriptTick = 0xFFFFFFFEu;
+    EXPECT_EQ(TickCount(), 0xFFFFFFFEu);
+    EXPECT_EQ(TickCount(), 1u);
+    platform.scriptTickStep = 0;
+    SleepMs(5);
+    EXPECT_EQ(TickCount(), 9u);
+}
+
+TEST(ScriptedPlatform, RandomDrawsAreUniformAndRepeatable) {
+    PlatformUseScript("");
+    std::vector<uint32_t> first;
+    int counts[5] = {};
+    for (int i = 0; i < 5000; ++i) {
+        const uint32_t draw = RandomUpTo(4);
+        ASSERT_LE(draw, 4u);
+        ++counts[draw];
+        first.push_back(draw);
+    }
+    for (int value = 0; value < 5; ++value) {
+        EXPECT_GT(counts[value], 850) << value;
+        EXPECT_LT(counts[value], 1150) << value;
+    }
+    PlatformUseScript("");
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(RandomUpTo(4), first[i]) << "draw " << i;
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(RandomUpTo(0), 0u);
+    // The widest bound works too (and does not loop forever).
+    bool sawHighBit = false;
+    for (int i = 0; i < 64; ++i)
+        sawHighBit |= (RandomUpTo(UINT32_MAX) & 0x80000000u) != 0;
+    EXPECT_TRUE(sawHighBit);
+}
+
+} // namespace

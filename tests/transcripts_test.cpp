@@ -1,0 +1,112 @@
+// The protocol transcripts, played in-process through the scripted platform:
+// each piece is one read, and the clock moves a millisecond per reading so
+// that searches end. The same files run against the real binary under CTest.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "protocol.h"
+#include "transcript.h"
+
+namespace {
+
+std::vector<std::string> TranscriptFiles() {
+    std::vector<std::string> files;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(ZELVORA_TEST_DATA) + "/transcripts"))
+        if (entry.path().extension() == ".txt")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class TranscriptTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TranscriptTest, ReplaysInProcess) {
+    std::ifstream file(GetParam(), std::ios::binary);
+    ASSERT_TRUE(file) << GetParam();
+    std::ostringstream text;
+    text << file.rdbuf();
+    Transcript transcript;
+    std::string error;
+    ASSERT_TRUE(ParseTranscript(text.str(), transcript, error)) << error;
+
+    StartUp();
+    PlatformUseScriptChunks(InputPieces(transcript));
+    platform.scriptTickStep = 1;
+    EXPECT_EQ(ProtocolLoop(), transcript.expectedExit);
+    std::string report;
+    if (!transcript.stdoutClosed) {
+        EXPECT_TRUE(CheckOutput(transcript, PlatformScriptOutput(), report)) << report;
+    }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = std::filesystem::path(info.param).stem().string();
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TranscriptTest, ::testing::ValuesIn(TranscriptFiles()), CaseName);
+
+// The checker's own rules: a wrong reply, a missing one, an extra one, a move
+// on an occupied cell and a malformed move are all caught.
+TEST(TranscriptFormat, CheckOutputCatchesEveryKindOfMismatch) {
+    const char* text = "> START 20\n< OK\n> BOARD\n> 3,4,1\n> DONE\n<? move\n";
+    Transcript transcript;
+    std::string error;
+    ASSERT_TRUE(ParseTranscript(text, transcript, error)) << error;
+    const struct {
+        const char* output;
+        bool matches;
+    } cases[] = {
+        {"OK\r\n9,9\r\n", true},
+        {"OK\r\n0,0\r\n", true},
+        {"OK\r\n19,19\r\n", true},
+        {"OK\r\n3,4\r\n", false},
+        {"OK\r\n20,1\r\n", false},
+        {"OK\r\n09,9\r\n", false},
+        {"OK\r\n9,9\n", false},
+        {"OK\r\n9, 9\r\n", false},
+        {"OK\r\n-1,2\r\n", false},
+        {"OK\r\n", false},
+        {"OK\n9,9\r\n", false},
+        {"OK\r\n9,9\r\nOK\r\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        std::string report;
+        EXPECT_EQ(CheckOutput(transcript, c.output, report), c.matches) << Escape(c.output);
+        if (!c.matches) {
+            EXPECT_NE(report.find("actual output"), std::string::npos) << report;
+        }
+    }
+}
+
+TEST(TranscriptFormat, EscapesAndPieces) {
+    const char* text = "# comment\n\n>> A\\r\\n\\0\\x7F\\s\\\\\n~\n>* 3 ab\n>\n> x\n<? move\n"
+                       "!exit 3\r\n";
+    Transcript transcript;
+    std::string error;
+    ASSERT_TRUE(ParseTranscript(text, transcript, error)) << error;
+    EXPECT_EQ(transcript.expectedExit, 3);
+    using namespace std::string_literals;
+    EXPECT_EQ(InputPieces(transcript),
+              (std::vector<std::string>{"A\r\n\0\x7F \\"s, "ababab\r\nx\r\n"}));
+    EXPECT_EQ(Escape("A\r\n\0\x7F \\\t\xff"s), "A\\r\\n\\0\\x7F \\\\\\t\\xFF");
+
+    for (const char* bad :
+         {"? what", ">x", "> \\q", "> \\x4", ">* many x", "!exit", "!stdout-closed\n< OK"}) {
+        EXPECT_FALSE(ParseTranscript(bad, transcript, error)) << bad;
+        EXPECT_NE(error.find("line "), std::string::npos) << error;
+    }
+}
+
+} // namespace
