@@ -30,6 +30,8 @@ export WINEDEBUG=-all
 export WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml=" # no .NET or browser installers
 unset DISPLAY WAYLAND_DISPLAY
+# A server left by an interrupted run would live on beside the new one.
+[ -d "$WINEPREFIX" ] && { wineserver -k 2> /dev/null || true; }
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 boot_start=$SECONDS
