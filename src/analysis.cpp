@@ -1,6 +1,11 @@
 #include "analysis.h"
 
 #include <algorithm>
+#include <bit>
+#include <tuple>
+#include <utility>
+
+#include "position.h"
 
 namespace {
 
@@ -11,86 +16,6 @@ constexpr std::array<int8_t, 201> RankOfScore = [] {
         rank[TemplateScores[r]] = static_cast<int8_t>(r);
     return rank;
 }();
-
-// The crossing bonuses: a cell that two formations list from different
-// directions is worth more than either alone. Each comparison changes only the
-// first candidate of the pair, and at once, so later comparisons see the raised
-// score and the flag. Only candidates scoring 30 or more take part; the list
-// falls by score, so both runs stop at the first one below.
-void AddCrossingBonuses(std::vector<CandidateMove>& work) {
-    const size_t k = work.size();
-    for (size_t i = 0; i < k && work[i].score >= LevelOne; ++i) {
-        CandidateMove& a = work[i];
-        for (size_t j = 0; j < k && work[j].score >= LevelOne; ++j) {
-            const CandidateMove& b = work[j];
-            if (a.x != b.x || a.y != b.y || a.direction == b.direction)
-                continue;
-            if (a.colour == b.colour) {
-                if (a.score >= LevelOpenTwo && a.score <= LevelOpenThree &&
-                    b.score >= LevelOpenTwo) {
-                    a.score = LevelOpenThree;
-                    a.combined = 1;
-                } else if (a.score <= LevelOpenTwo && b.score >= LevelOne && a.combined == 0) {
-                    a.score += 10;
-                    a.combined = 1;
-                }
-            } else if (a.combined == 0 && a.score >= LevelOpenTwo && b.score >= LevelOpenTwo) {
-                a.score += 5;
-                a.combined = 1;
-            }
-        }
-    }
-}
-
-void Take(MoveList& moveList, int32_t& n, const CandidateMove& c) {
-    for (int32_t i = 1; i <= n; ++i) {
-        if (moveList[i].x == c.x && moveList[i].y == c.y) {
-            moveList[i].score = std::max(moveList[i].score, c.score);
-            return;
-        }
-    }
-    CandidateMove entry;
-    entry.x = c.x;
-    entry.y = c.y;
-    entry.score = c.score;
-    moveList.push_back(entry);
-    ++n;
-}
-
-// Chooses the short list for the search by score bands. A stop ends the
-// selection at once; since the working list falls by score, nothing after a
-// stop could be taken anyway by the same band.
-void SelectMoves(const std::vector<CandidateMove>& work, MoveList& moveList) {
-    constexpr int32_t selectionLimit = 5;
-    moveList.assign(1, CandidateMove{});
-    int32_t n = 0;
-    int32_t bandFloor = 0;
-    const int32_t top = work.empty() ? 0 : work.front().score;
-    for (const CandidateMove& c : work) {
-        const int32_t s = c.score;
-        if (s >= LevelFour) {
-            // every four is taken
-        } else if (s >= LevelOpenThree) {
-            if (top >= LevelFour)
-                break;
-        } else if (s >= LevelClosedThree) {
-            if ((top >= LevelOpenThree && n >= selectionLimit + 2) ||
-                (n >= selectionLimit && s < bandFloor))
-                break;
-            if (bandFloor == 0)
-                bandFloor = s;
-        } else if (s >= LevelOpenTwo) {
-            if (top >= LevelOpenThree || (n >= selectionLimit && s < bandFloor))
-                break;
-            if (bandFloor == 0)
-                bandFloor = s;
-        } else if (n >= selectionLimit) {
-            break;
-        }
-        Take(moveList, n, c);
-    }
-    moveList[0].score = n;
-}
 
 } // namespace
 
@@ -127,68 +52,195 @@ void ScanLines(const Board& board, ScoreBuckets& buckets) {
     }
 }
 
-int32_t ScoreBoard(const Board& board, MoveList& moveList, int32_t depth, int32_t movedColour,
-                   int32_t turnTimeout) {
-    ScoreBuckets buckets;
-    ScanLines(board, buckets);
+namespace {
 
-    // Collect a candidate for every listed space of every match, from the
-    // highest score down and in scan order within a score.
-    int32_t ownTally = 0;
-    int32_t opponentTally = 0;
-    std::vector<CandidateMove> work;
-    for (const int32_t s : TemplateScores) {
-        const ScoreBucket& bucket = buckets[s];
-        for (int32_t slot = 1; slot <= bucket.count; ++slot) {
-            const PatternMatch& match = bucket.entries[slot];
-            const PatternTemplate& row = TemplateTable[match.templateRow];
-            if (row.colour == CellOwn)
-                ownTally += s;
-            else
-                opponentTally += s;
-            const int32_t dx = DirectionStep[match.direction][0];
-            const int32_t dy = DirectionStep[match.direction][1];
-            for (int32_t j = 1; j <= row.spaceCount; ++j) {
-                const int32_t o = row.spacePositions[j];
-                CandidateMove c;
-                c.x = match.x + o * dx;
-                c.y = match.y + o * dy;
-                // Off the playing area only before the ring is laid.
-                if (!InPlayingArea(c.x, c.y))
-                    continue;
-                c.score = s;
-                c.direction = match.direction;
-                c.colour = row.colour;
-                work.push_back(c);
+// One candidate of the working list, packed.
+struct Candidate {
+    uint16_t cell;
+    int16_t score;
+    uint8_t direction;
+    uint8_t colour;
+    uint8_t combined;
+};
+
+// Every listed space of every match, at most.
+constexpr int32_t MaxCandidates = WindowCount * 6;
+constexpr uint16_t NoCandidate = UINT16_MAX;
+static_assert(MaxCandidates < NoCandidate);
+// A crossing bonus raises a score by 5 at most beyond the highest template
+// score, so every candidate score fits one counting-sort bin below 256.
+constexpr int32_t ScoreBins = 256;
+static_assert(TemplateScores[0] + 5 < ScoreBins);
+
+// Per-call working space, kept between calls so that no call allocates.
+// Per-cell entries are valid only where their stamp equals the call's
+// generation, which spares clearing 729 cells on every call.
+struct Scratch {
+    std::array<Candidate, MaxCandidates> work;
+    std::array<uint16_t, MaxCandidates> order;
+    std::array<uint16_t, MaxCandidates> nextOfCell;
+    std::array<int32_t, ScoreBins> binStart;
+    std::array<uint32_t, CellCount> groupStamp;
+    std::array<uint16_t, CellCount> firstOfCell;
+    std::array<uint16_t, CellCount> lastOfCell;
+    std::array<uint16_t, CellCount> countOfCell;
+    std::array<uint32_t, CellCount> listStamp;
+    std::array<uint16_t, CellCount> listSlot;
+    uint32_t generation = 0;
+};
+
+Scratch scratch;
+
+void NextGeneration() {
+    if (++scratch.generation == 0) {
+        scratch.groupStamp.fill(0);
+        scratch.listStamp.fill(0);
+        scratch.generation = 1;
+    }
+}
+
+// Visits every candidate in collection order: scores falling, matches in scan
+// order within a score, listed spaces in list order within a match. Spaces
+// off the playing area (possible only before the ring is laid) are passed
+// over. `visit` returns false to stop.
+template <typename Visit> void ForEachCandidate(const Position& position, Visit&& visit) {
+    for (int32_t rank = 0; rank < RankCount; ++rank) {
+        if (position.matchCount[rank] == 0)
+            continue;
+        const int32_t s = TemplateScores[rank];
+        const auto& words = position.matches[rank];
+        for (int32_t i = 0; i < MatchWords; ++i) {
+            for (uint64_t bits = words[i]; bits != 0; bits &= bits - 1) {
+                const int32_t w = i * 64 + std::countr_zero(bits);
+                const RowSummary& row = rowSummary[position.row[w]];
+                const WindowCells& window = windowCells[w];
+                for (int32_t j = 0; j < row.spaceCount; ++j) {
+                    const int32_t o = row.spaces[j];
+                    if (((window.inArea >> o) & 1) == 0)
+                        continue;
+                    if (!visit(window.cell[o], s, window.direction, row.colour))
+                        return;
+                }
             }
         }
     }
+}
 
-    if (depth < 6) {
-        AddCrossingBonuses(work);
-        // Stable, so that candidates of equal score keep their collection order
-        // and every search is reproducible.
-        std::stable_sort(
-            work.begin(), work.end(),
-            [](const CandidateMove& a, const CandidateMove& b) { return a.score > b.score; });
-    }
+// The selection by score bands into the caller's list, one candidate at a
+// time in final order.
+struct Selection {
+    CandidateMove* list;
+    int32_t top = 0;
+    int32_t n = 0;
+    int32_t bandFloor = 0;
 
-    int32_t bestOwnScore = 0;
-    int32_t bestOpponentScore = 0;
-    bool ownFound = false;
-    bool opponentFound = false;
-    for (const CandidateMove& c : work) {
-        if (c.colour == CellOwn && !ownFound) {
-            bestOwnScore = c.score;
-            ownFound = true;
-        } else if (c.colour == CellOpponent && !opponentFound) {
-            bestOpponentScore = c.score;
-            opponentFound = true;
+    // Takes the candidate or refuses it; false once the selection stops.
+    bool Offer(int32_t cell, int32_t s) {
+        constexpr int32_t selectionLimit = 5;
+        if (s >= LevelFour) {
+            // every four is taken
+        } else if (s >= LevelOpenThree) {
+            if (top >= LevelFour)
+                return false;
+        } else if (s >= LevelClosedThree) {
+            if ((top >= LevelOpenThree && n >= selectionLimit + 2) ||
+                (n >= selectionLimit && s < bandFloor))
+                return false;
+            if (bandFloor == 0)
+                bandFloor = s;
+        } else if (s >= LevelOpenTwo) {
+            if (top >= LevelOpenThree || (n >= selectionLimit && s < bandFloor))
+                return false;
+            if (bandFloor == 0)
+                bandFloor = s;
+        } else if (n >= selectionLimit) {
+            return false;
         }
-        if (ownFound && opponentFound)
-            break;
+        if (scratch.listStamp[cell] == scratch.generation) {
+            CandidateMove& entry = list[scratch.listSlot[cell]];
+            entry.score = std::max(entry.score, s);
+            return true;
+        }
+        ++n;
+        list[n] = CandidateMove{};
+        list[n].x = cell / BoardCells;
+        list[n].y = cell % BoardCells;
+        list[n].score = s;
+        scratch.listStamp[cell] = scratch.generation;
+        scratch.listSlot[cell] = static_cast<uint16_t>(n);
+        return true;
     }
+};
 
+// The crossing bonuses, with the effect of comparing every pair in list order
+// and changing the first of the pair at once. Only candidates of the same cell
+// can earn a bonus from each other, so each candidate is compared with the
+// candidates of its own cell alone, still in list order: those before it
+// already carry their own bonuses and those after it not yet, exactly as in
+// the pass over all pairs. Returns whether any score changed.
+bool AddCrossingBonuses(Candidate* work, int32_t ranked) {
+    for (int32_t i = 0; i < ranked; ++i) {
+        const int32_t c = work[i].cell;
+        scratch.nextOfCell[i] = NoCandidate;
+        if (scratch.groupStamp[c] != scratch.generation) {
+            scratch.groupStamp[c] = scratch.generation;
+            scratch.firstOfCell[c] = static_cast<uint16_t>(i);
+            scratch.countOfCell[c] = 1;
+        } else {
+            scratch.nextOfCell[scratch.lastOfCell[c]] = static_cast<uint16_t>(i);
+            ++scratch.countOfCell[c];
+        }
+        scratch.lastOfCell[c] = static_cast<uint16_t>(i);
+    }
+    bool raised = false;
+    for (int32_t i = 0; i < ranked; ++i) {
+        Candidate& a = work[i];
+        if (scratch.countOfCell[a.cell] < 2)
+            continue;
+        for (int32_t j = scratch.firstOfCell[a.cell]; j != NoCandidate; j = scratch.nextOfCell[j]) {
+            const Candidate& b = work[j];
+            if (b.direction == a.direction)
+                continue;
+            const int32_t before = a.score;
+            if (a.colour == b.colour) {
+                if (a.score >= LevelOpenTwo && a.score <= LevelOpenThree &&
+                    b.score >= LevelOpenTwo) {
+                    a.score = LevelOpenThree;
+                    a.combined = 1;
+                } else if (a.score <= LevelOpenTwo && b.score >= LevelOne && a.combined == 0) {
+                    a.score = static_cast<int16_t>(a.score + 10);
+                    a.combined = 1;
+                }
+            } else if (a.combined == 0 && a.score >= LevelOpenTwo && b.score >= LevelOpenTwo) {
+                a.score = static_cast<int16_t>(a.score + 5);
+                a.combined = 1;
+            }
+            raised = raised || a.score != before;
+        }
+    }
+    return raised;
+}
+
+// A stable sort by falling score, as candidate numbers into scratch.order:
+// equal scores keep their collection order, which makes every search
+// reproducible. Counting sort, since scores are small numbers.
+void SortByScore(const Candidate* work, int32_t k, int32_t low, int32_t high) {
+    for (int32_t v = low; v <= high; ++v)
+        scratch.binStart[v] = 0;
+    for (int32_t i = 0; i < k; ++i)
+        ++scratch.binStart[work[i].score];
+    int32_t at = 0;
+    for (int32_t v = high; v >= low; --v) {
+        const int32_t count = scratch.binStart[v];
+        scratch.binStart[v] = at;
+        at += count;
+    }
+    for (int32_t i = 0; i < k; ++i)
+        scratch.order[scratch.binStart[work[i].score]++] = static_cast<uint16_t>(i);
+}
+
+int32_t ValueOf(const Position& position, int32_t bestOwnScore, int32_t bestOpponentScore,
+                int32_t movedColour, int32_t turnTimeout) {
     // Tempo: with a long turn the side to move is worth a little more.
     if (turnTimeout > 6000) {
         if (movedColour == CellOpponent)
@@ -196,14 +248,97 @@ int32_t ScoreBoard(const Board& board, MoveList& moveList, int32_t depth, int32_
         else
             bestOpponentScore += 20;
     }
-
-    SelectMoves(work, moveList);
-
     const int32_t e = bestOwnScore;
     const int32_t o = bestOpponentScore;
     if (e > o)
         return 4 * e - o;
     if (e < o)
         return e - 4 * o;
-    return ownTally - opponentTally;
+    return position.tally[CellOwn] - position.tally[CellOpponent];
+}
+
+// Depth below 6: the whole working list, the crossing bonuses and the sort.
+// Returns the best candidate score of each side after the bonuses.
+std::pair<int32_t, int32_t> SelectWithBonuses(const Position& position, Selection& selection) {
+    Candidate* work = scratch.work.data();
+    int32_t k = 0;
+    int32_t ranked = 0; // the leading candidates that score LevelOne or more
+    ForEachCandidate(position, [&](int32_t cell, int32_t s, int32_t direction, int32_t colour) {
+        work[k++] = Candidate{static_cast<uint16_t>(cell), static_cast<int16_t>(s),
+                              static_cast<uint8_t>(direction), static_cast<uint8_t>(colour), 0};
+        if (s >= LevelOne)
+            ranked = k;
+        return true;
+    });
+    if (k == 0)
+        return {0, 0};
+    const bool raised = AddCrossingBonuses(work, ranked);
+
+    std::array<int32_t, 4> best{};
+    int32_t low = work[k - 1].score;
+    int32_t high = 0;
+    for (int32_t i = 0; i < k; ++i) {
+        const int32_t s = work[i].score;
+        best[work[i].colour] = std::max(best[work[i].colour], s);
+        low = std::min(low, s);
+        high = std::max(high, s);
+    }
+    selection.top = high;
+    if (raised) {
+        SortByScore(work, k, low, high);
+        for (int32_t i = 0; i < k; ++i) {
+            const Candidate& c = work[scratch.order[i]];
+            if (!selection.Offer(c.cell, c.score))
+                break;
+        }
+    } else {
+        // Collection order already falls by score: the sort would keep it.
+        for (int32_t i = 0; i < k; ++i)
+            if (!selection.Offer(work[i].cell, work[i].score))
+                break;
+    }
+    return {best[CellOwn], best[CellOpponent]};
+}
+
+Position scoreBoardPosition;
+std::array<CandidateMove, MaxListMoves + 1> scoreBoardList;
+
+} // namespace
+
+int32_t AnalysePosition(const Position& position, CandidateMove* list, int32_t depth,
+                        int32_t movedColour, int32_t turnTimeout) {
+    NextGeneration();
+    Selection selection{list};
+    int32_t bestOwnScore = 0;
+    int32_t bestOpponentScore = 0;
+    if (depth < 6) {
+        std::tie(bestOwnScore, bestOpponentScore) = SelectWithBonuses(position, selection);
+    } else {
+        // Without bonuses the collection order is final, and the best score of
+        // each side is that of its highest yielding match: the selection can
+        // stop as soon as its bands do.
+        bestOwnScore = BestYieldingScore(position, CellOwn);
+        bestOpponentScore = BestYieldingScore(position, CellOpponent);
+        selection.top = std::max(bestOwnScore, bestOpponentScore);
+        ForEachCandidate(position, [&](int32_t cell, int32_t s, int32_t, int32_t) {
+            return selection.Offer(cell, s);
+        });
+    }
+    list[0] = CandidateMove{};
+    list[0].score = selection.n;
+    return ValueOf(position, bestOwnScore, bestOpponentScore, movedColour, turnTimeout);
+}
+
+int32_t PositionValue(const Position& position, int32_t movedColour, int32_t turnTimeout) {
+    return ValueOf(position, BestYieldingScore(position, CellOwn),
+                   BestYieldingScore(position, CellOpponent), movedColour, turnTimeout);
+}
+
+int32_t ScoreBoard(const Board& board, MoveList& moveList, int32_t depth, int32_t movedColour,
+                   int32_t turnTimeout) {
+    SetupPosition(scoreBoardPosition, board);
+    const int32_t value =
+        AnalysePosition(scoreBoardPosition, scoreBoardList.data(), depth, movedColour, turnTimeout);
+    moveList.assign(scoreBoardList.begin(), scoreBoardList.begin() + scoreBoardList[0].score + 1);
+    return value;
 }

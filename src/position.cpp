@@ -1,0 +1,152 @@
+#include "position.h"
+
+namespace {
+
+struct WindowOfCell {
+    uint16_t window;
+    uint16_t weight; // the cell's place value in the window's key: 4^(5 - k)
+};
+
+struct CellWindows {
+    uint8_t count = 0;
+    std::array<WindowOfCell, MaxWindowsPerCell> entries{};
+};
+
+constexpr std::array<WindowCells, WindowCount> BuildWindowCells() {
+    std::array<WindowCells, WindowCount> windows{};
+    int32_t w = 0;
+    for (int32_t x = 0; x <= RingFar; ++x) {
+        for (int32_t y = 0; y <= RingFar; ++y) {
+            for (int32_t direction = 1; direction <= 4; ++direction) {
+                if (direction == 4 && (x < 5 || y > 16))
+                    continue;
+                WindowCells& window = windows[w++];
+                window.direction = static_cast<uint8_t>(direction);
+                window.inArea = 0;
+                for (int32_t k = 0; k < 6; ++k) {
+                    const int32_t cx = x + k * DirectionStep[direction][0];
+                    const int32_t cy = y + k * DirectionStep[direction][1];
+                    window.cell[k] = static_cast<uint16_t>(cx * BoardCells + cy);
+                    if (cx >= PlayFirst && cx <= PlayLast && cy >= PlayFirst && cy <= PlayLast)
+                        window.inArea = static_cast<uint8_t>(window.inArea | (1 << k));
+                }
+            }
+        }
+    }
+    return windows;
+}
+
+std::array<CellWindows, CellCount> BuildCellWindows() {
+    std::array<CellWindows, CellCount> cells{};
+    for (int32_t w = 0; w < WindowCount; ++w) {
+        for (int32_t k = 0; k < 6; ++k) {
+            CellWindows& list = cells[windowCells[w].cell[k]];
+            list.entries[list.count++] = {static_cast<uint16_t>(w),
+                                          static_cast<uint16_t>(1 << (2 * (5 - k)))};
+        }
+    }
+    return cells;
+}
+
+const std::array<CellWindows, CellCount> cellWindows = BuildCellWindows();
+
+// PatternIndex narrowed to a byte per key, which keeps the lookup in cache.
+std::array<uint8_t, PatternIndexSize> rowOfKey{};
+
+void FileMatch(Position& position, int32_t w, int32_t r) {
+    const RowSummary& row = rowSummary[r];
+    position.matches[row.rank][w >> 6] |= uint64_t{1} << (w & 63);
+    ++position.matchCount[row.rank];
+    position.tally[row.colour] += row.score;
+    if ((row.spaceMask & windowCells[w].inArea) != 0)
+        ++position.yielding[row.colour][row.rank];
+}
+
+void DropMatch(Position& position, int32_t w, int32_t r) {
+    const RowSummary& row = rowSummary[r];
+    position.matches[row.rank][w >> 6] &= ~(uint64_t{1} << (w & 63));
+    --position.matchCount[row.rank];
+    position.tally[row.colour] -= row.score;
+    if ((row.spaceMask & windowCells[w].inArea) != 0)
+        --position.yielding[row.colour][row.rank];
+}
+
+void RefreshRowSummary() {
+    for (int32_t r = 1; r <= TemplateRows; ++r) {
+        const PatternTemplate& row = TemplateTable[r];
+        RowSummary summary;
+        summary.score = static_cast<int16_t>(row.score);
+        for (int32_t rank = 0; rank < RankCount; ++rank)
+            if (TemplateScores[rank] == row.score)
+                summary.rank = static_cast<uint8_t>(rank);
+        summary.colour = static_cast<uint8_t>(row.colour);
+        summary.spaceCount = static_cast<uint8_t>(row.spaceCount);
+        for (int32_t j = 1; j <= row.spaceCount; ++j) {
+            const int32_t o = row.spacePositions[j];
+            summary.spaces[j - 1] = static_cast<uint8_t>(o);
+            summary.spaceMask = static_cast<uint8_t>(summary.spaceMask | (1 << o));
+        }
+        rowSummary[r] = summary;
+    }
+    for (int32_t key = 0; key < PatternIndexSize; ++key)
+        rowOfKey[key] = static_cast<uint8_t>(PatternIndex[key]);
+}
+
+} // namespace
+
+const std::array<WindowCells, WindowCount> windowCells = BuildWindowCells();
+std::array<RowSummary, TemplateRows + 1> rowSummary{};
+
+void SetupPosition(Position& position, const Board& board) {
+    RefreshRowSummary();
+    position.board = board;
+    for (auto& words : position.matches)
+        words.fill(0);
+    position.matchCount.fill(0);
+    position.tally.fill(0);
+    for (auto& counts : position.yielding)
+        counts.fill(0);
+    const int32_t* cells = &board[0][0];
+    for (int32_t w = 0; w < WindowCount; ++w) {
+        int32_t key = 0;
+        for (const uint16_t c : windowCells[w].cell)
+            key = 4 * key + cells[c];
+        position.key[w] = static_cast<uint16_t>(key);
+        const int32_t r = rowOfKey[key];
+        position.row[w] = static_cast<uint8_t>(r);
+        if (r != 0)
+            FileMatch(position, w, r);
+    }
+}
+
+int32_t SetCell(Position& position, int32_t x, int32_t y, int32_t code) {
+    const int32_t previous = position.board[x][y];
+    if (previous == code)
+        return previous;
+    position.board[x][y] = code;
+    const int32_t change = code - previous;
+    const CellWindows& windows = cellWindows[CellIndex(x, y)];
+    for (int32_t i = 0; i < windows.count; ++i) {
+        const int32_t w = windows.entries[i].window;
+        const auto key =
+            static_cast<uint16_t>(position.key[w] + change * windows.entries[i].weight);
+        position.key[w] = key;
+        const int32_t before = position.row[w];
+        const int32_t after = rowOfKey[key];
+        if (before == after)
+            continue;
+        position.row[w] = static_cast<uint8_t>(after);
+        if (before != 0)
+            DropMatch(position, w, before);
+        if (after != 0)
+            FileMatch(position, w, after);
+    }
+    return previous;
+}
+
+int32_t BestYieldingScore(const Position& position, int32_t colour) {
+    for (int32_t rank = 0; rank < RankCount; ++rank)
+        if (position.yielding[colour][rank] != 0)
+            return TemplateScores[rank];
+    return 0;
+}

@@ -1,0 +1,72 @@
+// The position the search plays on: one board on which stones are put and
+// taken away again, with the template match of every line window kept up to
+// date. A stone lies in at most 24 of the 1,741 windows, so a move costs two
+// dozen window updates instead of a scan of the whole board.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "analysis.h"
+#include "board.h"
+
+// Windows are numbered in scan order (start x outer, start y inner, directions
+// 1 to 4), so walking a bit set of window numbers upward visits matches in
+// the order in which the line scan files them.
+constexpr int32_t WindowCount = MaxMatches;
+constexpr int32_t CellCount = BoardCells * BoardCells;
+constexpr int32_t RankCount = static_cast<int32_t>(TemplateScores.size());
+constexpr int32_t MatchWords = (WindowCount + 63) / 64;
+constexpr int32_t MaxWindowsPerCell = 24;
+
+inline int32_t CellIndex(int32_t x, int32_t y) {
+    return x * BoardCells + y;
+}
+
+// The fixed shape of one window.
+struct WindowCells {
+    std::array<uint16_t, 6> cell; // cell index of window cells 0..5
+    uint8_t inArea;               // bit k set when cell k lies in the playing area
+    uint8_t direction;
+};
+extern const std::array<WindowCells, WindowCount> windowCells;
+
+// What the analysis needs of a template row, packed; rebuilt from
+// TemplateTable by SetupPosition, so it always follows the table in use.
+struct RowSummary {
+    int16_t score = 0;
+    uint8_t rank = 0; // index into TemplateScores
+    uint8_t colour = 0;
+    uint8_t spaceMask = 0; // bit k set when window cell k is a listed space
+    uint8_t spaceCount = 0;
+    std::array<uint8_t, 6> spaces{}; // listed spaces in list order
+};
+extern std::array<RowSummary, TemplateRows + 1> rowSummary;
+
+struct Position {
+    Board board;
+    std::array<uint16_t, WindowCount> key; // PatternIndex key of each window
+    std::array<uint8_t, WindowCount> row;  // its template row, 0 for none
+    // Matching windows by score rank, one bit per window number.
+    std::array<std::array<uint64_t, MatchWords>, RankCount> matches;
+    std::array<int32_t, RankCount> matchCount;
+    // Sum of the scores of all matches of each colour (indexed by colour).
+    std::array<int32_t, 4> tally;
+    // Matches that list at least one space in the playing area, by colour
+    // and rank: the ones that yield candidates.
+    std::array<std::array<int32_t, RankCount>, 4> yielding;
+};
+
+// Makes `position` hold `board` and refreshes rowSummary from TemplateTable
+// and PatternIndex.
+void SetupPosition(Position& position, const Board& board);
+
+// Writes `code` into cell (x, y), whatever stood there, and brings every
+// window through it up to date. Returns the code that stood there, so that
+// the same call with it restores the position exactly.
+int32_t SetCell(Position& position, int32_t x, int32_t y, int32_t code);
+
+// The highest template score among the matches of `colour` that yield a
+// candidate, 0 if none: the best candidate score of that side when no
+// crossing bonus is given.
+int32_t BestYieldingScore(const Position& position, int32_t colour);
