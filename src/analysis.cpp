@@ -83,7 +83,7 @@ struct Scratch {
     std::array<uint32_t, CellCount> groupStamp;
     std::array<uint16_t, CellCount> firstOfCell;
     std::array<uint16_t, CellCount> lastOfCell;
-    std::array<uint16_t, CellCount> countOfCell;
+    std::array<uint8_t, CellCount> directionsOfCell; // bit d for a candidate in direction d
     std::array<uint32_t, CellCount> listStamp;
     std::array<uint16_t, CellCount> listSlot;
     uint32_t generation = 0;
@@ -99,17 +99,26 @@ void NextGeneration() {
     }
 }
 
-// Visits every candidate in collection order: scores falling, matches in scan
-// order within a score, listed spaces in list order within a match. Spaces
-// off the playing area (possible only before the ring is laid) are passed
-// over. `visit` returns false to stop.
-template <typename Visit> void ForEachCandidate(const Position& position, Visit&& visit) {
-    for (int32_t rank = 0; rank < RankCount; ++rank) {
-        if (position.matchCount[rank] == 0)
-            continue;
+// The leading ranks, whose scores are LevelOne or more: the candidates that
+// take part in the crossing bonuses.
+constexpr int32_t BonusRanks = [] {
+    int32_t ranks = 0;
+    while (ranks < RankCount && TemplateScores[ranks] >= LevelOne)
+        ++ranks;
+    return ranks;
+}();
+
+// Visits the candidates of ranks first..end-1 in collection order: scores
+// falling, matches in scan order within a score, listed spaces in list order
+// within a match. Spaces off the playing area (possible only before the ring
+// is laid) are passed over. `visit` returns false to stop; so does this.
+template <typename Visit>
+bool ForEachCandidate(const Position& position, int32_t first, int32_t end, Visit&& visit) {
+    for (int32_t rank = first; rank < end; ++rank) {
         const int32_t s = TemplateScores[rank];
         const auto& words = position.matches[rank];
-        for (int32_t i = 0; i < MatchWords; ++i) {
+        for (uint32_t used = position.wordsInUse[rank]; used != 0; used &= used - 1) {
+            const int32_t i = std::countr_zero(used);
             for (uint64_t bits = words[i]; bits != 0; bits &= bits - 1) {
                 const int32_t w = i * 64 + std::countr_zero(bits);
                 const RowSummary& row = rowSummary[position.row[w]];
@@ -119,11 +128,12 @@ template <typename Visit> void ForEachCandidate(const Position& position, Visit&
                     if (((window.inArea >> o) & 1) == 0)
                         continue;
                     if (!visit(window.cell[o], s, window.direction, row.colour))
-                        return;
+                        return false;
                 }
             }
         }
     }
+    return true;
 }
 
 // The selection by score bands into the caller's list, one candidate at a
@@ -178,30 +188,31 @@ struct Selection {
 // candidates of its own cell alone, still in list order: those before it
 // already carry their own bonuses and those after it not yet, exactly as in
 // the pass over all pairs. Returns whether any score changed.
-bool AddCrossingBonuses(Candidate* work, int32_t ranked) {
-    for (int32_t i = 0; i < ranked; ++i) {
+bool AddCrossingBonuses(Candidate* work, int32_t k) {
+    for (int32_t i = 0; i < k; ++i) {
         const int32_t c = work[i].cell;
         scratch.nextOfCell[i] = NoCandidate;
         if (scratch.groupStamp[c] != scratch.generation) {
             scratch.groupStamp[c] = scratch.generation;
             scratch.firstOfCell[c] = static_cast<uint16_t>(i);
-            scratch.countOfCell[c] = 1;
+            scratch.directionsOfCell[c] = 0;
         } else {
             scratch.nextOfCell[scratch.lastOfCell[c]] = static_cast<uint16_t>(i);
-            ++scratch.countOfCell[c];
         }
+        scratch.directionsOfCell[c] =
+            static_cast<uint8_t>(scratch.directionsOfCell[c] | (1 << work[i].direction));
         scratch.lastOfCell[c] = static_cast<uint16_t>(i);
     }
     bool raised = false;
-    for (int32_t i = 0; i < ranked; ++i) {
+    for (int32_t i = 0; i < k; ++i) {
         Candidate& a = work[i];
-        if (scratch.countOfCell[a.cell] < 2)
+        // Candidates of one direction alone never earn a bonus.
+        if (std::has_single_bit(scratch.directionsOfCell[a.cell]))
             continue;
         for (int32_t j = scratch.firstOfCell[a.cell]; j != NoCandidate; j = scratch.nextOfCell[j]) {
             const Candidate& b = work[j];
             if (b.direction == a.direction)
                 continue;
-            const int32_t before = a.score;
             if (a.colour == b.colour) {
                 if (a.score >= LevelOpenTwo && a.score <= LevelOpenThree &&
                     b.score >= LevelOpenTwo) {
@@ -215,7 +226,13 @@ bool AddCrossingBonuses(Candidate* work, int32_t ranked) {
                 a.score = static_cast<int16_t>(a.score + 5);
                 a.combined = 1;
             }
-            raised = raised || a.score != before;
+            // Once combined, only the rise to 70 of a score from 50 to 69 is
+            // left; a score outside that band is final.
+            if (a.combined == 1) {
+                raised = true;
+                if (a.score < LevelOpenTwo || a.score >= LevelOpenThree)
+                    break;
+            }
         }
     }
     return raised;
@@ -239,43 +256,25 @@ void SortByScore(const Candidate* work, int32_t k, int32_t low, int32_t high) {
         scratch.order[scratch.binStart[work[i].score]++] = static_cast<uint16_t>(i);
 }
 
-int32_t ValueOf(const Position& position, int32_t bestOwnScore, int32_t bestOpponentScore,
-                int32_t movedColour, int32_t turnTimeout) {
-    // Tempo: with a long turn the side to move is worth a little more.
-    if (turnTimeout > 6000) {
-        if (movedColour == CellOpponent)
-            bestOwnScore += 20;
-        else
-            bestOpponentScore += 20;
-    }
-    const int32_t e = bestOwnScore;
-    const int32_t o = bestOpponentScore;
-    if (e > o)
-        return 4 * e - o;
-    if (e < o)
-        return e - 4 * o;
-    return position.tally[CellOwn] - position.tally[CellOpponent];
-}
-
-// Depth below 6: the whole working list, the crossing bonuses and the sort.
-// Returns the best candidate score of each side after the bonuses.
+// Depth below 6: the crossing bonuses and the sort. Only candidates scoring
+// LevelOne or more take part, and since bonuses only raise scores, every one
+// of them still stands before every lower candidate after the sort: those
+// keep their collection order at the end of the list and are offered from
+// the matches only if the selection gets that far. Returns the best
+// candidate score of each side.
 std::pair<int32_t, int32_t> SelectWithBonuses(const Position& position, Selection& selection) {
     Candidate* work = scratch.work.data();
     int32_t k = 0;
-    int32_t ranked = 0; // the leading candidates that score LevelOne or more
-    ForEachCandidate(position, [&](int32_t cell, int32_t s, int32_t direction, int32_t colour) {
-        work[k++] = Candidate{static_cast<uint16_t>(cell), static_cast<int16_t>(s),
-                              static_cast<uint8_t>(direction), static_cast<uint8_t>(colour), 0};
-        if (s >= LevelOne)
-            ranked = k;
-        return true;
-    });
-    if (k == 0)
-        return {0, 0};
-    const bool raised = AddCrossingBonuses(work, ranked);
+    ForEachCandidate(
+        position, 0, BonusRanks, [&](int32_t cell, int32_t s, int32_t direction, int32_t colour) {
+            work[k++] = Candidate{static_cast<uint16_t>(cell), static_cast<int16_t>(s),
+                                  static_cast<uint8_t>(direction), static_cast<uint8_t>(colour), 0};
+            return true;
+        });
+    const bool raised = AddCrossingBonuses(work, k);
 
     std::array<int32_t, 4> best{};
-    int32_t low = work[k - 1].score;
+    int32_t low = ScoreBins;
     int32_t high = 0;
     for (int32_t i = 0; i < k; ++i) {
         const int32_t s = work[i].score;
@@ -283,20 +282,26 @@ std::pair<int32_t, int32_t> SelectWithBonuses(const Position& position, Selectio
         low = std::min(low, s);
         high = std::max(high, s);
     }
-    selection.top = high;
+    // A side without a ranked candidate has the best of its lower ones.
+    for (const int32_t side : {CellOwn, CellOpponent})
+        if (best[side] == 0)
+            best[side] = BestYieldingScore(position, side);
+    selection.top = std::max(best[CellOwn], best[CellOpponent]);
+
+    bool going = true;
     if (raised) {
         SortByScore(work, k, low, high);
-        for (int32_t i = 0; i < k; ++i) {
-            const Candidate& c = work[scratch.order[i]];
-            if (!selection.Offer(c.cell, c.score))
-                break;
-        }
+        for (int32_t i = 0; i < k && going; ++i)
+            going = selection.Offer(work[scratch.order[i]].cell, work[scratch.order[i]].score);
     } else {
         // Collection order already falls by score: the sort would keep it.
-        for (int32_t i = 0; i < k; ++i)
-            if (!selection.Offer(work[i].cell, work[i].score))
-                break;
+        for (int32_t i = 0; i < k && going; ++i)
+            going = selection.Offer(work[i].cell, work[i].score);
     }
+    if (going)
+        ForEachCandidate(
+            position, BonusRanks, RankCount,
+            [&](int32_t cell, int32_t s, int32_t, int32_t) { return selection.Offer(cell, s); });
     return {best[CellOwn], best[CellOpponent]};
 }
 
@@ -320,18 +325,38 @@ int32_t AnalysePosition(const Position& position, CandidateMove* list, int32_t d
         bestOwnScore = BestYieldingScore(position, CellOwn);
         bestOpponentScore = BestYieldingScore(position, CellOpponent);
         selection.top = std::max(bestOwnScore, bestOpponentScore);
-        ForEachCandidate(position, [&](int32_t cell, int32_t s, int32_t, int32_t) {
+        ForEachCandidate(position, 0, RankCount, [&](int32_t cell, int32_t s, int32_t, int32_t) {
             return selection.Offer(cell, s);
         });
     }
     list[0] = CandidateMove{};
     list[0].score = selection.n;
-    return ValueOf(position, bestOwnScore, bestOpponentScore, movedColour, turnTimeout);
+    return PositionValueOf(bestOwnScore, bestOpponentScore, position.tally[CellOwn],
+                           position.tally[CellOpponent], movedColour, turnTimeout);
 }
 
 int32_t PositionValue(const Position& position, int32_t movedColour, int32_t turnTimeout) {
-    return ValueOf(position, BestYieldingScore(position, CellOwn),
-                   BestYieldingScore(position, CellOpponent), movedColour, turnTimeout);
+    return PositionValueOf(BestYieldingScore(position, CellOwn),
+                           BestYieldingScore(position, CellOpponent), position.tally[CellOwn],
+                           position.tally[CellOpponent], movedColour, turnTimeout);
+}
+
+int32_t PositionValueOf(int32_t bestOwnScore, int32_t bestOpponentScore, int32_t ownTally,
+                        int32_t opponentTally, int32_t movedColour, int32_t turnTimeout) {
+    // Tempo: with a long turn the side to move is worth a little more.
+    if (turnTimeout > 6000) {
+        if (movedColour == CellOpponent)
+            bestOwnScore += 20;
+        else
+            bestOpponentScore += 20;
+    }
+    const int32_t e = bestOwnScore;
+    const int32_t o = bestOpponentScore;
+    if (e > o)
+        return 4 * e - o;
+    if (e < o)
+        return e - 4 * o;
+    return ownTally - opponentTally;
 }
 
 int32_t ScoreBoard(const Board& board, MoveList& moveList, int32_t depth, int32_t movedColour,

@@ -50,24 +50,36 @@ std::array<CellWindows, CellCount> BuildCellWindows() {
 
 const std::array<CellWindows, CellCount> cellWindows = BuildCellWindows();
 
+// windowCells[w].inArea, packed for the updates.
+std::array<uint8_t, WindowCount> BuildWindowInArea() {
+    std::array<uint8_t, WindowCount> inArea{};
+    for (int32_t w = 0; w < WindowCount; ++w)
+        inArea[w] = windowCells[w].inArea;
+    return inArea;
+}
+
+const std::array<uint8_t, WindowCount> windowInArea = BuildWindowInArea();
+
 // PatternIndex narrowed to a byte per key, which keeps the lookup in cache.
 std::array<uint8_t, PatternIndexSize> rowOfKey{};
 
 void FileMatch(Position& position, int32_t w, int32_t r) {
     const RowSummary& row = rowSummary[r];
     position.matches[row.rank][w >> 6] |= uint64_t{1} << (w & 63);
-    ++position.matchCount[row.rank];
+    position.wordsInUse[row.rank] |= uint32_t{1} << (w >> 6);
     position.tally[row.colour] += row.score;
-    if ((row.spaceMask & windowCells[w].inArea) != 0)
+    if ((row.spaceMask & windowInArea[w]) != 0)
         ++position.yielding[row.colour][row.rank];
 }
 
 void DropMatch(Position& position, int32_t w, int32_t r) {
     const RowSummary& row = rowSummary[r];
-    position.matches[row.rank][w >> 6] &= ~(uint64_t{1} << (w & 63));
-    --position.matchCount[row.rank];
+    uint64_t& word = position.matches[row.rank][w >> 6];
+    word &= ~(uint64_t{1} << (w & 63));
+    if (word == 0)
+        position.wordsInUse[row.rank] &= ~(uint32_t{1} << (w >> 6));
     position.tally[row.colour] -= row.score;
-    if ((row.spaceMask & windowCells[w].inArea) != 0)
+    if ((row.spaceMask & windowInArea[w]) != 0)
         --position.yielding[row.colour][row.rank];
 }
 
@@ -102,7 +114,7 @@ void SetupPosition(Position& position, const Board& board) {
     position.board = board;
     for (auto& words : position.matches)
         words.fill(0);
-    position.matchCount.fill(0);
+    position.wordsInUse.fill(0);
     position.tally.fill(0);
     for (auto& counts : position.yielding)
         counts.fill(0);
@@ -142,6 +154,45 @@ int32_t SetCell(Position& position, int32_t x, int32_t y, int32_t code) {
             FileMatch(position, w, after);
     }
     return previous;
+}
+
+int32_t ValueAfterStone(const Position& position, int32_t x, int32_t y, int32_t colour,
+                        int32_t turnTimeout) {
+    std::array<int32_t, 4> tally = position.tally;
+    std::array<std::array<int32_t, RankCount>, 4> yielding = position.yielding;
+    const int32_t change = colour - position.board[x][y];
+    if (change != 0) {
+        const CellWindows& windows = cellWindows[CellIndex(x, y)];
+        for (int32_t i = 0; i < windows.count; ++i) {
+            const int32_t w = windows.entries[i].window;
+            const auto key =
+                static_cast<uint16_t>(position.key[w] + change * windows.entries[i].weight);
+            const int32_t before = position.row[w];
+            const int32_t after = rowOfKey[key];
+            if (before == after)
+                continue;
+            if (before != 0) {
+                const RowSummary& row = rowSummary[before];
+                tally[row.colour] -= row.score;
+                if ((row.spaceMask & windowInArea[w]) != 0)
+                    --yielding[row.colour][row.rank];
+            }
+            if (after != 0) {
+                const RowSummary& row = rowSummary[after];
+                tally[row.colour] += row.score;
+                if ((row.spaceMask & windowInArea[w]) != 0)
+                    ++yielding[row.colour][row.rank];
+            }
+        }
+    }
+    const auto best = [&](int32_t side) {
+        for (int32_t rank = 0; rank < RankCount; ++rank)
+            if (yielding[side][rank] != 0)
+                return TemplateScores[rank];
+        return 0;
+    };
+    return PositionValueOf(best(CellOwn), best(CellOpponent), tally[CellOwn], tally[CellOpponent],
+                           colour, turnTimeout);
 }
 
 int32_t BestYieldingScore(const Position& position, int32_t colour) {

@@ -17,6 +17,7 @@ constexpr int32_t WindowCount = MaxMatches;
 constexpr int32_t CellCount = BoardCells * BoardCells;
 constexpr int32_t RankCount = static_cast<int32_t>(TemplateScores.size());
 constexpr int32_t MatchWords = (WindowCount + 63) / 64;
+static_assert(MatchWords <= 32);
 constexpr int32_t MaxWindowsPerCell = 24;
 
 inline int32_t CellIndex(int32_t x, int32_t y) {
@@ -47,9 +48,10 @@ struct Position {
     Board board;
     std::array<uint16_t, WindowCount> key; // PatternIndex key of each window
     std::array<uint8_t, WindowCount> row;  // its template row, 0 for none
-    // Matching windows by score rank, one bit per window number.
+    // Matching windows by score rank, one bit per window number, and for each
+    // rank one bit per word of it that is not zero.
     std::array<std::array<uint64_t, MatchWords>, RankCount> matches;
-    std::array<int32_t, RankCount> matchCount;
+    std::array<uint32_t, RankCount> wordsInUse;
     // Sum of the scores of all matches of each colour (indexed by colour).
     std::array<int32_t, 4> tally;
     // Matches that list at least one space in the playing area, by colour
@@ -65,6 +67,12 @@ void SetupPosition(Position& position, const Board& board);
 // window through it up to date. Returns the code that stood there, so that
 // the same call with it restores the position exactly.
 int32_t SetCell(Position& position, int32_t x, int32_t y, int32_t code);
+
+// The value ScoreBoard would give at a depth of 6 or more for the position
+// with `colour` written into cell (x, y), worked out from the windows through
+// that cell alone; `position` itself is not changed.
+int32_t ValueAfterStone(const Position& position, int32_t x, int32_t y, int32_t colour,
+                        int32_t turnTimeout);
 
 // The highest template score among the matches of `colour` that yield a
 // candidate, 0 if none: the best candidate score of that side when no

@@ -109,38 +109,48 @@ struct SearchRun {
 
 SearchRun run;
 
-int32_t ExpandNode(SearchContext& context, const CandidateMove& move, int32_t colour, int32_t d,
-                   int32_t alpha, int32_t beta, MoveList& rootList, int32_t limit);
+int32_t ExpandNode(SearchContext& context, int32_t colour, int32_t d, int32_t alpha, int32_t beta,
+                   MoveList& rootList, uint32_t now);
 
-// One node: the stone goes on, the node is valued or searched, the stone comes off.
+// One node. A leaf, a five and a search out of time need only the stone
+// itself; otherwise the stone goes on the Position, the node is searched and
+// the stone comes off again.
 int32_t SearchNode(SearchContext& context, const CandidateMove& move, int32_t colour, int32_t ply,
                    int32_t alpha, int32_t beta, MoveList& rootList, int32_t depthLimit) {
     ++context.nodeCount;
+    const int32_t d = ply + 1;
+    const int32_t limit = depthLimit;
     // The cell is kept apart: `move` may be an entry of rootList, which the
     // root resizes.
     const int32_t x = move.x;
     const int32_t y = move.y;
-    const int32_t previous = SetCell(run.position, x, y, colour);
-    const int32_t value =
-        ExpandNode(context, move, colour, ply + 1, alpha, beta, rootList, depthLimit);
-    SetCell(run.position, x, y, previous);
-    return value;
-}
 
-int32_t ExpandNode(SearchContext& context, const CandidateMove& move, int32_t colour, int32_t d,
-                   int32_t alpha, int32_t beta, MoveList& rootList, int32_t limit) {
     // Leaf: only the value counts.
     if (d >= limit)
-        return PositionValue(run.position, colour, context.turnTimeout);
+        return ValueAfterStone(run.position, x, y, colour, context.turnTimeout);
 
     const uint32_t now = TickCount();
+    const int32_t previous = run.position.board[x][y];
     if (d > 1) {
-        if (FiveInRow(colour, run.position.board, move) == 1)
+        run.position.board[x][y] = colour;
+        const int32_t five = FiveInRow(colour, run.position.board, move);
+        run.position.board[x][y] = previous;
+        if (five == 1)
             return colour == CellOwn ? 500 * (limit - d + 1) : 500 * (d + 1 - limit);
         if (ElapsedMs(now, context.turnStartTick) > run.allowed)
             return timeUpValue;
     }
 
+    SetCell(run.position, x, y, colour);
+    const int32_t value = ExpandNode(context, colour, d, alpha, beta, rootList, now);
+    SetCell(run.position, x, y, previous);
+    return value;
+}
+
+// The rest of an interior node, with its stone on the Position: the analysis,
+// the depth limits and the children.
+int32_t ExpandNode(SearchContext& context, int32_t colour, int32_t d, int32_t alpha, int32_t beta,
+                   MoveList& rootList, uint32_t now) {
     CandidateMove* list = run.lists[d - run.firstDepth].data();
     const int32_t value = AnalysePosition(run.position, list, d, colour, context.turnTimeout);
     int32_t n = list[0].score;
