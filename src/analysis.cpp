@@ -60,30 +60,40 @@ struct Candidate {
     int16_t score;
     uint8_t direction;
     uint8_t colour;
-    uint8_t combined;
+    uint8_t raised; // 1 once a crossing bonus has changed the score
 };
+
+// A crossing bonus raises a score by 5 at most beyond the highest template
+// score, so every candidate score is below 256.
+constexpr int32_t ScoreBins = 256;
+static_assert(TemplateScores[0] + 5 < ScoreBins);
 
 // Every listed space of every match, at most.
 constexpr int32_t MaxCandidates = WindowCount * 6;
-constexpr uint16_t NoCandidate = UINT16_MAX;
-static_assert(MaxCandidates < NoCandidate);
-// A crossing bonus raises a score by 5 at most beyond the highest template
-// score, so every candidate score fits one counting-sort bin below 256.
-constexpr int32_t ScoreBins = 256;
-static_assert(TemplateScores[0] + 5 < ScoreBins);
+static_assert(MaxCandidates <= UINT16_MAX);
 
 // Per-call working space, kept between calls so that no call allocates.
 // Per-cell entries are valid only where their stamp equals the call's
 // generation, which spares clearing 729 cells on every call.
 struct Scratch {
     std::array<Candidate, MaxCandidates> work;
-    std::array<uint16_t, MaxCandidates> order;
-    std::array<uint16_t, MaxCandidates> nextOfCell;
-    std::array<int32_t, ScoreBins> binStart;
+    // The candidates whose score a bonus changed, and the best such score of
+    // each colour.
+    std::array<uint16_t, MaxCandidates> raised;
+    int32_t raisedCount = 0;
+    std::array<uint16_t, MaxCandidates> inListOrder;
+    std::array<int32_t, ScoreBins> binCount{}; // all 0 between calls
+    std::array<int32_t, 4> bestRaised{};
+    // Where each rank's candidates begin in the working list.
+    std::array<int32_t, RankCount + 1> rankBegin{};
+    // The candidates of each cell in list order; a cell lies in 24 windows,
+    // and a match lists it once at most.
     std::array<uint32_t, CellCount> groupStamp;
-    std::array<uint16_t, CellCount> firstOfCell;
-    std::array<uint16_t, CellCount> lastOfCell;
+    std::array<std::array<uint16_t, MaxWindowsPerCell>, CellCount> membersOfCell;
+    std::array<uint8_t, CellCount> memberCount;
     std::array<uint8_t, CellCount> directionsOfCell; // bit d for a candidate in direction d
+    std::array<uint16_t, CellCount> groupCells;      // the cells with candidates
+    int32_t groupCellCount = 0;
     std::array<uint32_t, CellCount> listStamp;
     std::array<uint16_t, CellCount> listSlot;
     uint32_t generation = 0;
@@ -182,78 +192,135 @@ struct Selection {
     }
 };
 
-// The crossing bonuses, with the effect of comparing every pair in list order
-// and changing the first of the pair at once. Only candidates of the same cell
-// can earn a bonus from each other, so each candidate is compared with the
-// candidates of its own cell alone, still in list order: those before it
-// already carry their own bonuses and those after it not yet, exactly as in
-// the pass over all pairs. Returns whether any score changed.
-bool AddCrossingBonuses(Candidate* work, int32_t k) {
-    for (int32_t i = 0; i < k; ++i) {
-        const int32_t c = work[i].cell;
-        scratch.nextOfCell[i] = NoCandidate;
-        if (scratch.groupStamp[c] != scratch.generation) {
-            scratch.groupStamp[c] = scratch.generation;
-            scratch.firstOfCell[c] = static_cast<uint16_t>(i);
-            scratch.directionsOfCell[c] = 0;
-        } else {
-            scratch.nextOfCell[scratch.lastOfCell[c]] = static_cast<uint16_t>(i);
-        }
-        scratch.directionsOfCell[c] =
-            static_cast<uint8_t>(scratch.directionsOfCell[c] | (1 << work[i].direction));
-        scratch.lastOfCell[c] = static_cast<uint16_t>(i);
+// Files candidate i under its cell.
+void JoinGroup(int32_t i, int32_t cell, int32_t direction) {
+    if (scratch.groupStamp[cell] != scratch.generation) {
+        scratch.groupStamp[cell] = scratch.generation;
+        scratch.memberCount[cell] = 0;
+        scratch.directionsOfCell[cell] = 0;
+        scratch.groupCells[scratch.groupCellCount++] = static_cast<uint16_t>(cell);
     }
-    bool raised = false;
-    for (int32_t i = 0; i < k; ++i) {
-        Candidate& a = work[i];
-        // Candidates of one direction alone never earn a bonus.
-        if (std::has_single_bit(scratch.directionsOfCell[a.cell]))
-            continue;
-        for (int32_t j = scratch.firstOfCell[a.cell]; j != NoCandidate; j = scratch.nextOfCell[j]) {
-            const Candidate& b = work[j];
-            if (b.direction == a.direction)
-                continue;
-            if (a.colour == b.colour) {
-                if (a.score >= LevelOpenTwo && a.score <= LevelOpenThree &&
-                    b.score >= LevelOpenTwo) {
-                    a.score = LevelOpenThree;
-                    a.combined = 1;
-                } else if (a.score <= LevelOpenTwo && b.score >= LevelOne && a.combined == 0) {
-                    a.score = static_cast<int16_t>(a.score + 10);
-                    a.combined = 1;
-                }
-            } else if (a.combined == 0 && a.score >= LevelOpenTwo && b.score >= LevelOpenTwo) {
-                a.score = static_cast<int16_t>(a.score + 5);
-                a.combined = 1;
-            }
-            // Once combined, only the rise to 70 of a score from 50 to 69 is
-            // left; a score outside that band is final.
-            if (a.combined == 1) {
-                raised = true;
-                if (a.score < LevelOpenTwo || a.score >= LevelOpenThree)
-                    break;
-            }
-        }
-    }
-    return raised;
+    scratch.membersOfCell[cell][scratch.memberCount[cell]++] = static_cast<uint16_t>(i);
+    scratch.directionsOfCell[cell] =
+        static_cast<uint8_t>(scratch.directionsOfCell[cell] | (1 << direction));
 }
 
-// A stable sort by falling score, as candidate numbers into scratch.order:
-// equal scores keep their collection order, which makes every search
-// reproducible. Counting sort, since scores are small numbers.
-void SortByScore(const Candidate* work, int32_t k, int32_t low, int32_t high) {
-    for (int32_t v = low; v <= high; ++v)
-        scratch.binStart[v] = 0;
-    for (int32_t i = 0; i < k; ++i)
-        ++scratch.binStart[work[i].score];
-    int32_t at = 0;
-    for (int32_t v = high; v >= low; --v) {
-        const int32_t count = scratch.binStart[v];
-        scratch.binStart[v] = at;
-        at += count;
+// The crossing bonuses, with the effect of comparing every pair of the list
+// in order and changing the first of the pair at once. Only candidates of
+// the same cell can earn a bonus from each other, so the pairs are taken
+// cell by cell, each cell's candidates still in list order: a candidate
+// meets those before it with their bonuses and those after it without,
+// exactly as in the pass over all pairs. Cells whose candidates share one
+// direction are passed over. Notes the candidates whose score changed.
+void AddCrossingBonuses(Candidate* work) {
+    scratch.bestRaised.fill(0);
+    for (int32_t g = 0; g < scratch.groupCellCount; ++g) {
+        const int32_t cell = scratch.groupCells[g];
+        const uint32_t directions = scratch.directionsOfCell[cell];
+        if ((directions & (directions - 1)) == 0)
+            continue;
+        const int32_t m = scratch.memberCount[cell];
+        const auto& members = scratch.membersOfCell[cell];
+        // Member masks, bit i for the cell's i-th candidate: by colour, by
+        // direction, and those whose score is now 50 or more (earlier members
+        // with their bonuses, later ones without).
+        int32_t score[MaxWindowsPerCell];
+        int32_t colour[MaxWindowsPerCell];
+        int32_t direction[MaxWindowsPerCell];
+        std::array<uint32_t, 4> ofColour{};
+        std::array<uint32_t, 5> ofDirection{};
+        uint32_t atLeastOpenTwo = 0;
+        for (int32_t i = 0; i < m; ++i) {
+            const Candidate& c = work[members[i]];
+            score[i] = c.score;
+            colour[i] = c.colour;
+            direction[i] = c.direction;
+            ofColour[c.colour] |= 1u << i;
+            ofDirection[c.direction] |= 1u << i;
+            if (c.score >= LevelOpenTwo)
+                atLeastOpenTwo |= 1u << i;
+        }
+        for (int32_t i = 0; i < m; ++i) {
+            const uint32_t crossing = ~ofDirection[direction[i]];
+            const uint32_t same = ofColour[colour[i]] & crossing;
+            const uint32_t other = ofColour[CellOwn + CellOpponent - colour[i]] & crossing;
+            int32_t a = score[i];
+            bool combined = false;
+            uint32_t ahead = ~0u; // the members not compared yet
+            for (;;) {
+                // Every member that could change a now; the comparisons with
+                // the others would change nothing and are skipped.
+                uint32_t able = 0;
+                if (a >= LevelOpenTwo && a <= LevelOpenThree)
+                    able |= same & atLeastOpenTwo;
+                if (!combined && a <= LevelOpenTwo)
+                    able |= same;
+                if (!combined && a >= LevelOpenTwo)
+                    able |= other & atLeastOpenTwo;
+                able &= ahead;
+                if (able == 0)
+                    break;
+                const int32_t j = std::countr_zero(able);
+                ahead = j + 1 < 32 ? ~0u << (j + 1) : 0;
+                const int32_t b = score[j];
+                if (colour[j] == colour[i]) {
+                    if (a >= LevelOpenTwo && a <= LevelOpenThree && b >= LevelOpenTwo) {
+                        a = LevelOpenThree;
+                        combined = true;
+                    } else if (a <= LevelOpenTwo && b >= LevelOne && !combined) {
+                        a += 10;
+                        combined = true;
+                    }
+                } else if (!combined && a >= LevelOpenTwo && b >= LevelOpenTwo) {
+                    a += 5;
+                    combined = true;
+                }
+            }
+            if (a >= LevelOpenTwo)
+                atLeastOpenTwo |= 1u << i;
+            if (a != score[i]) {
+                score[i] = a;
+                Candidate& changed = work[members[i]];
+                changed.score = static_cast<int16_t>(a);
+                changed.raised = 1;
+                scratch.bestRaised[colour[i]] = std::max(scratch.bestRaised[colour[i]], a);
+            }
+        }
     }
-    for (int32_t i = 0; i < k; ++i)
-        scratch.order[scratch.binStart[work[i].score]++] = static_cast<uint16_t>(i);
+}
+
+// The raised candidates by falling score, equal scores in list order: a
+// counting sort over the scores present.
+void SortRaised(const Candidate* work, int32_t k) {
+    std::array<uint64_t, ScoreBins / 64> present{};
+    int32_t count = 0;
+    for (int32_t i = 0; i < k; ++i) {
+        if (work[i].raised == 0)
+            continue;
+        const int32_t s = work[i].score;
+        present[s >> 6] |= uint64_t{1} << (s & 63);
+        ++scratch.binCount[s];
+        scratch.inListOrder[count++] = static_cast<uint16_t>(i);
+    }
+    int32_t at = 0;
+    for (int32_t word = ScoreBins / 64 - 1; word >= 0; --word) {
+        for (uint64_t bits = present[word]; bits != 0;) {
+            const int32_t top = 63 - std::countl_zero(bits);
+            bits &= ~(uint64_t{1} << top);
+            const int32_t s = word * 64 + top;
+            const int32_t n = scratch.binCount[s];
+            scratch.binCount[s] = at;
+            at += n;
+        }
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const uint16_t c = scratch.inListOrder[i];
+        scratch.raised[scratch.binCount[work[c].score]++] = c;
+    }
+    // Leave the bins empty for the next call.
+    for (int32_t i = 0; i < count; ++i)
+        scratch.binCount[work[scratch.inListOrder[i]].score] = 0;
+    scratch.raisedCount = count;
 }
 
 // Depth below 6: the crossing bonuses and the sort. Only candidates scoring
@@ -262,47 +329,63 @@ void SortByScore(const Candidate* work, int32_t k, int32_t low, int32_t high) {
 // keep their collection order at the end of the list and are offered from
 // the matches only if the selection gets that far. Returns the best
 // candidate score of each side.
+//
+// The sort is stable (equal scores keep their collection order, which makes
+// every search reproducible), and is never carried out in full: the
+// candidates a bonus left alone are still in falling order, rank by rank, and
+// a raised candidate comes from a lower rank than any unraised one of its new
+// score, so it follows them. The selection is fed by merging the few raised
+// candidates, sorted, into the ranks, and stops the merge when it stops.
 std::pair<int32_t, int32_t> SelectWithBonuses(const Position& position, Selection& selection) {
     Candidate* work = scratch.work.data();
     int32_t k = 0;
+    int32_t ranksBegun = 0;
+    scratch.groupCellCount = 0;
     ForEachCandidate(
         position, 0, BonusRanks, [&](int32_t cell, int32_t s, int32_t direction, int32_t colour) {
-            work[k++] = Candidate{static_cast<uint16_t>(cell), static_cast<int16_t>(s),
-                                  static_cast<uint8_t>(direction), static_cast<uint8_t>(colour), 0};
+            const int32_t rank = RankOfScore[s];
+            while (ranksBegun <= rank)
+                scratch.rankBegin[ranksBegun++] = k;
+            work[k] = Candidate{static_cast<uint16_t>(cell), static_cast<int16_t>(s),
+                                static_cast<uint8_t>(direction), static_cast<uint8_t>(colour), 0};
+            JoinGroup(k++, cell, direction);
             return true;
         });
-    const bool raised = AddCrossingBonuses(work, k);
+    while (ranksBegun <= BonusRanks)
+        scratch.rankBegin[ranksBegun++] = k;
+    AddCrossingBonuses(work);
+    SortRaised(work, k);
 
-    std::array<int32_t, 4> best{};
-    int32_t low = ScoreBins;
-    int32_t high = 0;
-    for (int32_t i = 0; i < k; ++i) {
-        const int32_t s = work[i].score;
-        best[work[i].colour] = std::max(best[work[i].colour], s);
-        low = std::min(low, s);
-        high = std::max(high, s);
-    }
-    // A side without a ranked candidate has the best of its lower ones.
-    for (const int32_t side : {CellOwn, CellOpponent})
-        if (best[side] == 0)
-            best[side] = BestYieldingScore(position, side);
-    selection.top = std::max(best[CellOwn], best[CellOpponent]);
+    // Every candidate scores at least its template score, so a side's best is
+    // its highest template score or its best raised score.
+    const int32_t bestOwn =
+        std::max(BestYieldingScore(position, CellOwn), scratch.bestRaised[CellOwn]);
+    const int32_t bestOpponent =
+        std::max(BestYieldingScore(position, CellOpponent), scratch.bestRaised[CellOpponent]);
+    selection.top = std::max(bestOwn, bestOpponent);
 
     bool going = true;
-    if (raised) {
-        SortByScore(work, k, low, high);
-        for (int32_t i = 0; i < k && going; ++i)
-            going = selection.Offer(work[scratch.order[i]].cell, work[scratch.order[i]].score);
-    } else {
-        // Collection order already falls by score: the sort would keep it.
-        for (int32_t i = 0; i < k && going; ++i)
-            going = selection.Offer(work[i].cell, work[i].score);
+    int32_t next = 0; // the next raised candidate to offer
+    const auto offerRaised = [&](auto&& pick) {
+        while (going && next < scratch.raisedCount && pick(work[scratch.raised[next]].score)) {
+            const Candidate& c = work[scratch.raised[next++]];
+            going = selection.Offer(c.cell, c.score);
+        }
+    };
+    for (int32_t rank = 0; rank < BonusRanks && going; ++rank) {
+        const int32_t t = TemplateScores[rank];
+        offerRaised([t](int32_t s) { return s > t; });
+        for (int32_t i = scratch.rankBegin[rank]; i < scratch.rankBegin[rank + 1] && going; ++i)
+            if (work[i].raised == 0)
+                going = selection.Offer(work[i].cell, work[i].score);
+        offerRaised([t](int32_t s) { return s == t; });
     }
+    offerRaised([](int32_t) { return true; });
     if (going)
         ForEachCandidate(
             position, BonusRanks, RankCount,
             [&](int32_t cell, int32_t s, int32_t, int32_t) { return selection.Offer(cell, s); });
-    return {best[CellOwn], best[CellOpponent]};
+    return {bestOwn, bestOpponent};
 }
 
 Position scoreBoardPosition;

@@ -63,7 +63,7 @@ const std::array<uint8_t, WindowCount> windowInArea = BuildWindowInArea();
 // PatternIndex narrowed to a byte per key, which keeps the lookup in cache.
 std::array<uint8_t, PatternIndexSize> rowOfKey{};
 
-void FileMatch(Position& position, int32_t w, int32_t r) {
+inline void FileMatch(Position& position, int32_t w, int32_t r) {
     const RowSummary& row = rowSummary[r];
     position.matches[row.rank][w >> 6] |= uint64_t{1} << (w & 63);
     position.wordsInUse[row.rank] |= uint32_t{1} << (w >> 6);
@@ -72,7 +72,7 @@ void FileMatch(Position& position, int32_t w, int32_t r) {
         ++position.yielding[row.colour][row.rank];
 }
 
-void DropMatch(Position& position, int32_t w, int32_t r) {
+inline void DropMatch(Position& position, int32_t w, int32_t r) {
     const RowSummary& row = rowSummary[r];
     uint64_t& word = position.matches[row.rank][w >> 6];
     word &= ~(uint64_t{1} << (w & 63));
@@ -193,6 +193,34 @@ int32_t ValueAfterStone(const Position& position, int32_t x, int32_t y, int32_t 
     };
     return PositionValueOf(best(CellOwn), best(CellOpponent), tally[CellOwn], tally[CellOpponent],
                            colour, turnTimeout);
+}
+
+int32_t FiveThroughStone(const Position& position, int32_t x, int32_t y, int32_t colour) {
+    static constexpr int32_t steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
+    const auto onLine = [](int32_t v) { return v >= PlayFirst && v <= PlayLast; };
+    for (const auto& step : steps) {
+        const int32_t dx = step[0];
+        const int32_t dy = step[1];
+        // As in FiveInRow, only the coordinates that change along the line
+        // must stay on the playing area. A stone off it in such a coordinate
+        // leaves at most four playing cells of the line within reach.
+        if ((dx != 0 && !onLine(x)) || (dy != 0 && !onLine(y)))
+            continue;
+        int32_t run = 1;
+        for (const int32_t sign : {-1, 1}) {
+            for (int32_t k = 1; k <= 4; ++k) {
+                const int32_t cx = x + sign * k * dx;
+                const int32_t cy = y + sign * k * dy;
+                if ((dx != 0 && !onLine(cx)) || (dy != 0 && !onLine(cy)) ||
+                    position.board[cx][cy] != colour)
+                    break;
+                ++run;
+            }
+        }
+        if (run >= 5)
+            return 1;
+    }
+    return 0;
 }
 
 int32_t BestYieldingScore(const Position& position, int32_t colour) {

@@ -74,6 +74,11 @@ int32_t SetCell(Position& position, int32_t x, int32_t y, int32_t code);
 int32_t ValueAfterStone(const Position& position, int32_t x, int32_t y, int32_t colour,
                         int32_t turnTimeout);
 
+// What FiveInRow finds for `colour` through cell (x, y) once a stone of
+// `colour` stands there, worked out without writing the stone: 1 for a run
+// of five or more in the playing area, else 0.
+int32_t FiveThroughStone(const Position& position, int32_t x, int32_t y, int32_t colour);
+
 // The highest template score among the matches of `colour` that yield a
 // candidate, 0 if none: the best candidate score of that side when no
 // crossing bonus is given.

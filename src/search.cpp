@@ -130,18 +130,14 @@ int32_t SearchNode(SearchContext& context, const CandidateMove& move, int32_t co
         return ValueAfterStone(run.position, x, y, colour, context.turnTimeout);
 
     const uint32_t now = TickCount();
-    const int32_t previous = run.position.board[x][y];
     if (d > 1) {
-        run.position.board[x][y] = colour;
-        const int32_t five = FiveInRow(colour, run.position.board, move);
-        run.position.board[x][y] = previous;
-        if (five == 1)
+        if (FiveThroughStone(run.position, x, y, colour) == 1)
             return colour == CellOwn ? 500 * (limit - d + 1) : 500 * (d + 1 - limit);
         if (ElapsedMs(now, context.turnStartTick) > run.allowed)
             return timeUpValue;
     }
 
-    SetCell(run.position, x, y, colour);
+    const int32_t previous = SetCell(run.position, x, y, colour);
     const int32_t value = ExpandNode(context, colour, d, alpha, beta, rootList, now);
     SetCell(run.position, x, y, previous);
     return value;

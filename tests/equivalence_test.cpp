@@ -235,6 +235,40 @@ TEST_F(Equivalence, PositionStaysEqualToItsBoardAcrossPutsAndTakes) {
     }
 }
 
+// The search tests fives without writing the stone; it must find exactly what
+// FiveInRow finds with the stone written, on crowded boards and along the
+// edges, for stones on and off the playing area.
+TEST_F(Equivalence, FiveThroughStoneFindsWhatFiveInRowFinds) {
+    std::mt19937 random(5);
+    static Position position;
+    int32_t fives = 0;
+    for (const Ring ring : {Ring::Laid, Ring::Missing, Ring::Wild}) {
+        for (int32_t round = 0; round < 40; ++round) {
+            // Few colours in long runs: many fives, sixes and broken fours.
+            Board board = EmptyBoard(random, ring);
+            for (int32_t i = 0; i < 160; ++i)
+                board[RandomInt(random, 0, 21)][RandomInt(random, 0, 21)] =
+                    RandomInt(random, 0, 5) == 0 ? CellOpponent : CellOwn;
+            SetupPosition(position, board);
+            for (int32_t x = 0; x < BoardCells; ++x)
+                for (int32_t y = 0; y < BoardCells; ++y)
+                    for (const int32_t colour : {CellOwn, CellOpponent}) {
+                        Board placed = board;
+                        placed[x][y] = colour;
+                        CandidateMove cell;
+                        cell.x = x;
+                        cell.y = y;
+                        const int32_t expected = FiveInRow(colour, placed, cell);
+                        fives += expected;
+                        ASSERT_EQ(FiveThroughStone(position, x, y, colour), expected)
+                            << "ring " << RingName(ring) << " round " << round << " cell (" << x
+                            << ", " << y << ") colour " << colour;
+                    }
+        }
+    }
+    EXPECT_GT(fives, 0);
+}
+
 struct SearchCase {
     Ring ring;
     uint32_t seed;
