@@ -72,6 +72,15 @@ static_assert(TemplateScores[0] + 5 < ScoreBins);
 constexpr int32_t MaxCandidates = WindowCount * 6;
 static_assert(MaxCandidates <= UINT16_MAX);
 
+// The candidates of one cell in list order; a cell lies in 24 windows, and a
+// match lists it once at most. One cache line a cell.
+struct alignas(64) CellGroup {
+    uint32_t stamp;
+    uint8_t count;
+    uint8_t directions; // bit d for a candidate in direction d
+    std::array<uint16_t, MaxWindowsPerCell> members;
+};
+
 // Per-call working space, kept between calls so that no call allocates.
 // Per-cell entries are valid only where their stamp equals the call's
 // generation, which spares clearing 729 cells on every call.
@@ -82,17 +91,13 @@ struct Scratch {
     std::array<uint16_t, MaxCandidates> raised;
     int32_t raisedCount = 0;
     std::array<uint16_t, MaxCandidates> inListOrder;
-    std::array<int32_t, ScoreBins> binCount{}; // all 0 between calls
+    std::array<uint64_t, (MaxCandidates + 63) / 64> raisedBits{}; // all 0 between calls
+    std::array<int32_t, ScoreBins> binCount{};                    // all 0 between calls
     std::array<int32_t, 4> bestRaised{};
     // Where each rank's candidates begin in the working list.
     std::array<int32_t, RankCount + 1> rankBegin{};
-    // The candidates of each cell in list order; a cell lies in 24 windows,
-    // and a match lists it once at most.
-    std::array<uint32_t, CellCount> groupStamp;
-    std::array<std::array<uint16_t, MaxWindowsPerCell>, CellCount> membersOfCell;
-    std::array<uint8_t, CellCount> memberCount;
-    std::array<uint8_t, CellCount> directionsOfCell; // bit d for a candidate in direction d
-    std::array<uint16_t, CellCount> groupCells;      // the cells with candidates
+    std::array<CellGroup, CellCount> groups;
+    std::array<uint16_t, CellCount> groupCells; // the cells with candidates
     int32_t groupCellCount = 0;
     std::array<uint32_t, CellCount> listStamp;
     std::array<uint16_t, CellCount> listSlot;
@@ -103,7 +108,8 @@ Scratch scratch;
 
 void NextGeneration() {
     if (++scratch.generation == 0) {
-        scratch.groupStamp.fill(0);
+        for (CellGroup& group : scratch.groups)
+            group.stamp = 0;
         scratch.listStamp.fill(0);
         scratch.generation = 1;
     }
@@ -194,15 +200,15 @@ struct Selection {
 
 // Files candidate i under its cell.
 void JoinGroup(int32_t i, int32_t cell, int32_t direction) {
-    if (scratch.groupStamp[cell] != scratch.generation) {
-        scratch.groupStamp[cell] = scratch.generation;
-        scratch.memberCount[cell] = 0;
-        scratch.directionsOfCell[cell] = 0;
+    CellGroup& group = scratch.groups[cell];
+    if (group.stamp != scratch.generation) {
+        group.stamp = scratch.generation;
+        group.count = 0;
+        group.directions = 0;
         scratch.groupCells[scratch.groupCellCount++] = static_cast<uint16_t>(cell);
     }
-    scratch.membersOfCell[cell][scratch.memberCount[cell]++] = static_cast<uint16_t>(i);
-    scratch.directionsOfCell[cell] =
-        static_cast<uint8_t>(scratch.directionsOfCell[cell] | (1 << direction));
+    group.members[group.count++] = static_cast<uint16_t>(i);
+    group.directions = static_cast<uint8_t>(group.directions | (1 << direction));
 }
 
 // The crossing bonuses, with the effect of comparing every pair of the list
@@ -216,11 +222,12 @@ void AddCrossingBonuses(Candidate* work) {
     scratch.bestRaised.fill(0);
     for (int32_t g = 0; g < scratch.groupCellCount; ++g) {
         const int32_t cell = scratch.groupCells[g];
-        const uint32_t directions = scratch.directionsOfCell[cell];
+        const CellGroup& group = scratch.groups[cell];
+        const uint32_t directions = group.directions;
         if ((directions & (directions - 1)) == 0)
             continue;
-        const int32_t m = scratch.memberCount[cell];
-        const auto& members = scratch.membersOfCell[cell];
+        const int32_t m = group.count;
+        const auto& members = group.members;
         // Member masks, bit i for the cell's i-th candidate: by colour, by
         // direction, and those whose score is now 50 or more (earlier members
         // with their bonuses, later ones without).
@@ -283,6 +290,7 @@ void AddCrossingBonuses(Candidate* work) {
                 Candidate& changed = work[members[i]];
                 changed.score = static_cast<int16_t>(a);
                 changed.raised = 1;
+                scratch.raisedBits[members[i] >> 6] |= uint64_t{1} << (members[i] & 63);
                 scratch.bestRaised[colour[i]] = std::max(scratch.bestRaised[colour[i]], a);
             }
         }
@@ -294,13 +302,15 @@ void AddCrossingBonuses(Candidate* work) {
 void SortRaised(const Candidate* work, int32_t k) {
     std::array<uint64_t, ScoreBins / 64> present{};
     int32_t count = 0;
-    for (int32_t i = 0; i < k; ++i) {
-        if (work[i].raised == 0)
-            continue;
-        const int32_t s = work[i].score;
-        present[s >> 6] |= uint64_t{1} << (s & 63);
-        ++scratch.binCount[s];
-        scratch.inListOrder[count++] = static_cast<uint16_t>(i);
+    for (int32_t word = 0; word <= (k - 1) >> 6; ++word) {
+        for (uint64_t bits = scratch.raisedBits[word]; bits != 0; bits &= bits - 1) {
+            const int32_t i = word * 64 + std::countr_zero(bits);
+            const int32_t s = work[i].score;
+            present[s >> 6] |= uint64_t{1} << (s & 63);
+            ++scratch.binCount[s];
+            scratch.inListOrder[count++] = static_cast<uint16_t>(i);
+        }
+        scratch.raisedBits[word] = 0;
     }
     int32_t at = 0;
     for (int32_t word = ScoreBins / 64 - 1; word >= 0; --word) {
