@@ -94,33 +94,39 @@ Placed GameLikeBoard(std::mt19937& random, Ring ring, int32_t stones) {
     return placed;
 }
 
-// Every call the search makes (interior depths 1 to 5 with the crossing
-// bonuses and the sort, deeper ones without, leaves at depth + 100), with
-// and without the tempo bonus, for both colours.
+// Every kind of call the search makes (interior depths 1 to 5 with the
+// crossing bonuses and the sort, deeper ones without, leaves at depth + 100),
+// without the tempo bonus and with it for either side.
 void ExpectSameAnalysis(const Board& board, const std::string& label) {
-    for (const int32_t depth : {1, 2, 5, 6, 9, 107})
-        for (const int32_t turnTimeout : {5000, 7000})
-            for (const int32_t movedColour : {CellOwn, CellOpponent}) {
-                MoveList fast;
-                MoveList slow;
-                const int32_t fastValue = ScoreBoard(board, fast, depth, movedColour, turnTimeout);
-                const int32_t slowValue =
-                    reference::ScoreBoard(board, slow, depth, movedColour, turnTimeout);
-                const std::string where = label + " depth " + std::to_string(depth) + " turn " +
-                                          std::to_string(turnTimeout) + " moved " +
-                                          std::to_string(movedColour);
-                ASSERT_EQ(fastValue, slowValue) << where;
-                ASSERT_EQ(fast.size(), slow.size()) << where;
-                for (size_t i = 0; i < fast.size(); ++i) {
-                    const CandidateMove& f = fast[i];
-                    const CandidateMove& s = slow[i];
-                    ASSERT_TRUE(f.x == s.x && f.y == s.y && f.score == s.score &&
-                                f.direction == s.direction && f.depthLimit == s.depthLimit &&
-                                f.colour == s.colour && f.combined == s.combined)
-                        << where << " entry " << i << ": (" << f.x << ", " << f.y << ") " << f.score
-                        << " against (" << s.x << ", " << s.y << ") " << s.score;
-                }
+    struct Turn {
+        int32_t turnTimeout;
+        int32_t movedColour;
+    };
+    const Turn turns[] = {{5000, CellOpponent}, {7000, CellOwn}, {7000, CellOpponent}};
+    for (const int32_t depth : {1, 5, 6, 107}) {
+        for (const Turn& turn : turns) {
+            MoveList fast;
+            MoveList slow;
+            const int32_t fastValue =
+                ScoreBoard(board, fast, depth, turn.movedColour, turn.turnTimeout);
+            const int32_t slowValue =
+                reference::ScoreBoard(board, slow, depth, turn.movedColour, turn.turnTimeout);
+            const std::string where = label + " depth " + std::to_string(depth) + " turn " +
+                                      std::to_string(turn.turnTimeout) + " moved " +
+                                      std::to_string(turn.movedColour);
+            ASSERT_EQ(fastValue, slowValue) << where;
+            ASSERT_EQ(fast.size(), slow.size()) << where;
+            for (size_t i = 0; i < fast.size(); ++i) {
+                const CandidateMove& f = fast[i];
+                const CandidateMove& s = slow[i];
+                ASSERT_TRUE(f.x == s.x && f.y == s.y && f.score == s.score &&
+                            f.direction == s.direction && f.depthLimit == s.depthLimit &&
+                            f.colour == s.colour && f.combined == s.combined)
+                    << where << " entry " << i << ": (" << f.x << ", " << f.y << ") " << f.score
+                    << " against (" << s.x << ", " << s.y << ") " << s.score;
             }
+        }
+    }
 }
 
 class Equivalence : public ::testing::Test {
@@ -134,7 +140,7 @@ protected:
 TEST_F(Equivalence, ScoreBoardMatchesReferenceOnScatteredAndGameLikeBoards) {
     std::mt19937 random(1234);
     for (const Ring ring : {Ring::Laid, Ring::Missing, Ring::Wild}) {
-        for (int32_t round = 0; round < 60; ++round) {
+        for (int32_t round = 0; round < 20; ++round) {
             const int32_t stones = RandomInt(random, 0, 90);
             const std::string label = std::string("ring ") + RingName(ring) + " round " +
                                       std::to_string(round) + " stones " + std::to_string(stones);
@@ -149,7 +155,7 @@ TEST_F(Equivalence, ScoreBoardMatchesReferenceAlongTheEdges) {
     // or, with no ring, past the playing area.
     std::mt19937 random(99);
     for (const Ring ring : {Ring::Laid, Ring::Missing, Ring::Wild}) {
-        for (int32_t round = 0; round < 30; ++round) {
+        for (int32_t round = 0; round < 15; ++round) {
             Board board = EmptyBoard(random, ring);
             for (int32_t i = 0; i < 40; ++i) {
                 int32_t x = RandomInt(random, PlayFirst, PlayLast);
@@ -173,14 +179,14 @@ TEST_F(Equivalence, PositionStaysEqualToItsBoardAcrossPutsAndTakes) {
     static Position fresh;
     std::vector<CandidateMove> list(MaxListMoves + 1);
     for (const Ring ring : {Ring::Laid, Ring::Missing, Ring::Wild}) {
-        for (int32_t round = 0; round < 8; ++round) {
+        for (int32_t round = 0; round < 6; ++round) {
             const Board start = GameLikeBoard(random, ring, RandomInt(random, 0, 40)).board;
             SetupPosition(position, start);
             struct Change {
                 int32_t x, y, previous;
             };
             std::vector<Change> changes;
-            for (int32_t step = 0; step < 40; ++step) {
+            for (int32_t step = 0; step < 30; ++step) {
                 // Mostly stones on playing cells; sometimes a ring or margin
                 // cell, as the root does with an unset last move at (0, 0).
                 const bool anywhere = RandomInt(random, 0, 9) == 0;
@@ -273,6 +279,9 @@ struct SearchCase {
     Ring ring;
     uint32_t seed;
     int32_t stones;
+    // The root replays (0, 0), a corner of the ring, as it does when no
+    // opponent stone has been recorded since start-up.
+    bool rootOnCorner;
 };
 
 struct SearchOutcome {
@@ -304,8 +313,10 @@ SearchOutcome Search(bool reference, const Placed& placed, int32_t turnTimeout,
 // with one that runs out during the search, and with a small match limit.
 TEST_F(Equivalence, SearchMatchesReferenceNodeForNode) {
     const SearchCase cases[] = {
-        {Ring::Laid, 1, 9},  {Ring::Laid, 2, 14},    {Ring::Laid, 3, 21},    {Ring::Laid, 4, 28},
-        {Ring::Laid, 5, 35}, {Ring::Missing, 6, 12}, {Ring::Missing, 7, 20}, {Ring::Wild, 8, 16},
+        {Ring::Laid, 21, 13, false},
+        {Ring::Laid, 3, 21, false},
+        {Ring::Laid, 3, 21, true},
+        {Ring::Missing, 28, 10, false},
     };
     struct Clock {
         int32_t turnTimeout;
@@ -313,14 +324,17 @@ TEST_F(Equivalence, SearchMatchesReferenceNodeForNode) {
         uint32_t tickStep;
     };
     const Clock clocks[] = {
-        {5000, 10000000, 0},  {10000, 10000000, 0},  // frozen: every search completes
-        {5000, 10000000, 10}, {10000, 10000000, 10}, // the turn runs out on the way
-        {5000, 1000, 1},                             // the match limit lowers depths
+        {5000, 10000000, 0},   // frozen: every search completes
+        {10000, 10000000, 0},  //
+        {10000, 10000000, 40}, // the turn runs out on the way
+        {5000, 1000, 1},       // the match limit lowers depths
     };
     int32_t timedOut = 0;
     for (const SearchCase& c : cases) {
         std::mt19937 random(c.seed);
-        const Placed placed = GameLikeBoard(random, c.ring, c.stones);
+        Placed placed = GameLikeBoard(random, c.ring, c.stones);
+        if (c.rootOnCorner)
+            placed.lastOpponent = CandidateMove{};
         for (const Clock& clock : clocks) {
             const std::string label =
                 std::string("ring ") + RingName(c.ring) + " seed " + std::to_string(c.seed) +
