@@ -68,22 +68,21 @@ inline void FileMatch(Position& position, int32_t w, int32_t r) {
     position.matches[row.rank][w >> 6] |= uint64_t{1} << (w & 63);
     position.wordsInUse[row.rank] |= uint32_t{1} << (w >> 6);
     position.tally[row.colour] += row.score;
-    if ((row.spaceMask & windowInArea[w]) != 0)
-        ++position.yielding[row.colour][row.rank];
+    position.yielding[row.colour][row.rank] += (row.spaceMask & windowInArea[w]) != 0 ? 1 : 0;
 }
 
 inline void DropMatch(Position& position, int32_t w, int32_t r) {
     const RowSummary& row = rowSummary[r];
     uint64_t& word = position.matches[row.rank][w >> 6];
     word &= ~(uint64_t{1} << (w & 63));
-    if (word == 0)
-        position.wordsInUse[row.rank] &= ~(uint32_t{1} << (w >> 6));
+    position.wordsInUse[row.rank] &= ~(static_cast<uint32_t>(word == 0) << (w >> 6));
     position.tally[row.colour] -= row.score;
-    if ((row.spaceMask & windowInArea[w]) != 0)
-        --position.yielding[row.colour][row.rank];
+    position.yielding[row.colour][row.rank] -= (row.spaceMask & windowInArea[w]) != 0 ? 1 : 0;
 }
 
 void RefreshRowSummary() {
+    rowSummary[0] = RowSummary{};
+    rowSummary[0].rank = RankCount;
     for (int32_t r = 1; r <= TemplateRows; ++r) {
         const PatternTemplate& row = TemplateTable[r];
         RowSummary summary;
@@ -126,8 +125,7 @@ void SetupPosition(Position& position, const Board& board) {
         position.key[w] = static_cast<uint16_t>(key);
         const int32_t r = rowOfKey[key];
         position.row[w] = static_cast<uint8_t>(r);
-        if (r != 0)
-            FileMatch(position, w, r);
+        FileMatch(position, w, r);
     }
 }
 
@@ -148,10 +146,8 @@ int32_t SetCell(Position& position, int32_t x, int32_t y, int32_t code) {
         if (before == after)
             continue;
         position.row[w] = static_cast<uint8_t>(after);
-        if (before != 0)
-            DropMatch(position, w, before);
-        if (after != 0)
-            FileMatch(position, w, after);
+        DropMatch(position, w, before);
+        FileMatch(position, w, after);
     }
     return previous;
 }
@@ -159,7 +155,7 @@ int32_t SetCell(Position& position, int32_t x, int32_t y, int32_t code) {
 int32_t ValueAfterStone(const Position& position, int32_t x, int32_t y, int32_t colour,
                         int32_t turnTimeout) {
     std::array<int32_t, 4> tally = position.tally;
-    std::array<std::array<int32_t, RankCount>, 4> yielding = position.yielding;
+    auto yielding = position.yielding;
     const int32_t change = colour - position.board[x][y];
     if (change != 0) {
         const CellWindows& windows = cellWindows[CellIndex(x, y)];
@@ -167,22 +163,13 @@ int32_t ValueAfterStone(const Position& position, int32_t x, int32_t y, int32_t 
             const int32_t w = windows.entries[i].window;
             const auto key =
                 static_cast<uint16_t>(position.key[w] + change * windows.entries[i].weight);
-            const int32_t before = position.row[w];
-            const int32_t after = rowOfKey[key];
-            if (before == after)
-                continue;
-            if (before != 0) {
-                const RowSummary& row = rowSummary[before];
-                tally[row.colour] -= row.score;
-                if ((row.spaceMask & windowInArea[w]) != 0)
-                    --yielding[row.colour][row.rank];
-            }
-            if (after != 0) {
-                const RowSummary& row = rowSummary[after];
-                tally[row.colour] += row.score;
-                if ((row.spaceMask & windowInArea[w]) != 0)
-                    ++yielding[row.colour][row.rank];
-            }
+            const RowSummary& before = rowSummary[position.row[w]];
+            const RowSummary& after = rowSummary[rowOfKey[key]];
+            tally[before.colour] -= before.score;
+            yielding[before.colour][before.rank] -=
+                (before.spaceMask & windowInArea[w]) != 0 ? 1 : 0;
+            tally[after.colour] += after.score;
+            yielding[after.colour][after.rank] += (after.spaceMask & windowInArea[w]) != 0 ? 1 : 0;
         }
     }
     const auto best = [&](int32_t side) {

@@ -50,13 +50,15 @@ struct Position {
     std::array<uint8_t, WindowCount> row;  // its template row, 0 for none
     // Matching windows by score rank, one bit per window number, and for each
     // rank one bit per word of it that is not zero.
-    std::array<std::array<uint64_t, MatchWords>, RankCount> matches;
-    std::array<uint32_t, RankCount> wordsInUse;
+    // Windows without a match are filed too, under an extra rank and colour
+    // 0 that nothing reads, so that an update never has to test for them.
+    std::array<std::array<uint64_t, MatchWords>, RankCount + 1> matches;
+    std::array<uint32_t, RankCount + 1> wordsInUse;
     // Sum of the scores of all matches of each colour (indexed by colour).
     std::array<int32_t, 4> tally;
     // Matches that list at least one space in the playing area, by colour
     // and rank: the ones that yield candidates.
-    std::array<std::array<int32_t, RankCount>, 4> yielding;
+    std::array<std::array<int32_t, RankCount + 1>, 4> yielding;
 };
 
 // Makes `position` hold `board` and refreshes rowSummary from TemplateTable
