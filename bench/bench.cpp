@@ -112,6 +112,14 @@ double Median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Median time of one position over several runs of the suite.
+double MedianSeconds(const std::vector<SuiteRun>& runs, size_t t, size_t p) {
+    std::vector<double> seconds;
+    for (const SuiteRun& run : runs)
+        seconds.push_back(run[t][p].seconds);
+    return Median(seconds);
+}
+
 // Median time of one table over several runs of the suite.
 double MedianSeconds(const std::vector<SuiteRun>& runs, size_t t) {
     std::vector<double> seconds;
@@ -173,6 +181,7 @@ int RunBenchSuite(const SuiteOptions& options) {
         consistent = SameResults(engineRuns[0], referenceRuns[0], "engine/reference") && consistent;
 
     const SuiteRun& shown = options.engine ? engineRuns[0] : referenceRuns[0];
+    const std::vector<SuiteRun>& shownRuns = options.engine ? engineRuns : referenceRuns;
     std::printf("%-10s %6s %7s %8s %9s", "position", "turn", "move", "nodes", "ms");
     if (options.engine && options.reference)
         std::printf(" %9s", "ref ms");
@@ -182,9 +191,9 @@ int RunBenchSuite(const SuiteOptions& options) {
             const SuiteResult& result = shown[t][p];
             std::printf("%-10s %6d %7s %8llu %9.2f", benchPositions[p].name, SuiteTurnTimeouts[t],
                         result.move.c_str(), static_cast<unsigned long long>(result.nodes),
-                        result.seconds * 1000);
+                        MedianSeconds(shownRuns, t, p) * 1000);
             if (options.engine && options.reference)
-                std::printf(" %9.2f", referenceRuns[0][t][p].seconds * 1000);
+                std::printf(" %9.2f", MedianSeconds(referenceRuns, t, p) * 1000);
             std::printf("\n");
         }
     }
