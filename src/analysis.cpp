@@ -211,6 +211,32 @@ void JoinGroup(int32_t i, int32_t cell, int32_t direction) {
     group.directions = static_cast<uint8_t>(group.directions | (1 << direction));
 }
 
+// One comparison of the crossing bonuses: candidate a (score `a`, flag
+// `combined`) meets candidate b of the same cell and another direction.
+inline void CrossingRule(int32_t& a, bool& combined, int32_t b, bool sameColour) {
+    if (sameColour) {
+        if (a >= LevelOpenTwo && a <= LevelOpenThree && b >= LevelOpenTwo) {
+            a = LevelOpenThree;
+            combined = true;
+        } else if (a <= LevelOpenTwo && b >= LevelOne && !combined) {
+            a += 10;
+            combined = true;
+        }
+    } else if (!combined && a >= LevelOpenTwo && b >= LevelOpenTwo) {
+        a += 5;
+        combined = true;
+    }
+}
+
+// Writes a bonus into candidate i of the working list.
+inline void Raise(Candidate* work, int32_t i, int32_t score) {
+    Candidate& c = work[i];
+    c.score = static_cast<int16_t>(score);
+    c.raised = 1;
+    scratch.raisedBits[i >> 6] |= uint64_t{1} << (i & 63);
+    scratch.bestRaised[c.colour] = std::max(scratch.bestRaised[c.colour], score);
+}
+
 // The crossing bonuses, with the effect of comparing every pair of the list
 // in order and changing the first of the pair at once. Only candidates of
 // the same cell can earn a bonus from each other, so the pairs are taken
@@ -228,6 +254,24 @@ void AddCrossingBonuses(Candidate* work) {
             continue;
         const int32_t m = group.count;
         const auto& members = group.members;
+        if (m == 2) {
+            // Two candidates of different directions: each meets the other
+            // once, the second one the first with its bonus.
+            const Candidate& p = work[members[0]];
+            const Candidate& q = work[members[1]];
+            const bool sameColour = p.colour == q.colour;
+            int32_t first = p.score;
+            int32_t second = q.score;
+            bool combined = false;
+            CrossingRule(first, combined, second, sameColour);
+            combined = false;
+            CrossingRule(second, combined, first, sameColour);
+            if (first != p.score)
+                Raise(work, members[0], first);
+            if (second != q.score)
+                Raise(work, members[1], second);
+            continue;
+        }
         // Member masks, bit i for the cell's i-th candidate: by colour, by
         // direction, and those whose score is now 50 or more (earlier members
         // with their bonuses, later ones without).
@@ -269,29 +313,13 @@ void AddCrossingBonuses(Candidate* work) {
                     break;
                 const int32_t j = std::countr_zero(able);
                 ahead = j + 1 < 32 ? ~0u << (j + 1) : 0;
-                const int32_t b = score[j];
-                if (colour[j] == colour[i]) {
-                    if (a >= LevelOpenTwo && a <= LevelOpenThree && b >= LevelOpenTwo) {
-                        a = LevelOpenThree;
-                        combined = true;
-                    } else if (a <= LevelOpenTwo && b >= LevelOne && !combined) {
-                        a += 10;
-                        combined = true;
-                    }
-                } else if (!combined && a >= LevelOpenTwo && b >= LevelOpenTwo) {
-                    a += 5;
-                    combined = true;
-                }
+                CrossingRule(a, combined, score[j], colour[j] == colour[i]);
             }
             if (a >= LevelOpenTwo)
                 atLeastOpenTwo |= 1u << i;
             if (a != score[i]) {
                 score[i] = a;
-                Candidate& changed = work[members[i]];
-                changed.score = static_cast<int16_t>(a);
-                changed.raised = 1;
-                scratch.raisedBits[members[i] >> 6] |= uint64_t{1} << (members[i] & 63);
-                scratch.bestRaised[colour[i]] = std::max(scratch.bestRaised[colour[i]], a);
+                Raise(work, members[i], a);
             }
         }
     }
