@@ -128,9 +128,13 @@ constexpr int32_t BonusRanks = [] {
 // falling, matches in scan order within a score, listed spaces in list order
 // within a match. Spaces off the playing area (possible only before the ring
 // is laid) are passed over. `visit` returns false to stop; so does this.
-template <typename Visit>
-bool ForEachCandidate(const Position& position, int32_t first, int32_t end, Visit&& visit) {
+// `beginRank` hears of each rank before its candidates are visited.
+template <typename Visit, typename BeginRank = void (*)(int32_t)>
+bool ForEachCandidate(
+    const Position& position, int32_t first, int32_t end, Visit&& visit,
+    BeginRank&& beginRank = [](int32_t) {}) {
     for (int32_t rank = first; rank < end; ++rank) {
+        beginRank(rank);
         const int32_t s = TemplateScores[rank];
         const auto& words = position.matches[rank];
         for (uint32_t used = position.wordsInUse[rank]; used != 0; used &= used - 1) {
@@ -377,20 +381,17 @@ void SortRaised(const Candidate* work, int32_t k) {
 std::pair<int32_t, int32_t> SelectWithBonuses(const Position& position, Selection& selection) {
     Candidate* work = scratch.work.data();
     int32_t k = 0;
-    int32_t ranksBegun = 0;
     scratch.groupCellCount = 0;
     ForEachCandidate(
-        position, 0, BonusRanks, [&](int32_t cell, int32_t s, int32_t direction, int32_t colour) {
-            const int32_t rank = RankOfScore[s];
-            while (ranksBegun <= rank)
-                scratch.rankBegin[ranksBegun++] = k;
+        position, 0, BonusRanks,
+        [&](int32_t cell, int32_t s, int32_t direction, int32_t colour) {
             work[k] = Candidate{static_cast<uint16_t>(cell), static_cast<int16_t>(s),
                                 static_cast<uint8_t>(direction), static_cast<uint8_t>(colour), 0};
             JoinGroup(k++, cell, direction);
             return true;
-        });
-    while (ranksBegun <= BonusRanks)
-        scratch.rankBegin[ranksBegun++] = k;
+        },
+        [&](int32_t rank) { scratch.rankBegin[rank] = k; });
+    scratch.rankBegin[BonusRanks] = k;
     AddCrossingBonuses(work);
     SortRaised(work, k);
 
