@@ -105,7 +105,9 @@ void RefreshRowSummary() {
 
 } // namespace
 
-const std::array<WindowCells, WindowCount> windowCells = BuildWindowCells();
+// Built at compile time, so that cellWindows and windowInArea, built at
+// start-up, can read it whatever the order of initialisation.
+constinit const std::array<WindowCells, WindowCount> windowCells = BuildWindowCells();
 std::array<RowSummary, TemplateRows + 1> rowSummary{};
 
 void SetupPosition(Position& position, const Board& board) {
