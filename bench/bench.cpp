@@ -14,17 +14,14 @@
 // clock and every run visits the same nodes. The suite's signature is the
 // total node count of the engine's search over both depth-limit tables.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "bench_positions.h"
-#include "search.h"
 #include "session.h"
 
 namespace {
