@@ -141,7 +141,7 @@ bool ForEachCandidate(
             const int32_t i = std::countr_zero(used);
             for (uint64_t bits = words[i]; bits != 0; bits &= bits - 1) {
                 const int32_t w = i * 64 + std::countr_zero(bits);
-                const RowSummary& row = rowSummary[position.row[w]];
+                const RowSummary& row = rowSummary[position.windows[w].row];
                 const WindowCells& window = windowCells[w];
                 for (int32_t j = 0; j < row.spaceCount; ++j) {
                     const int32_t o = row.spaces[j];

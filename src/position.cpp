@@ -124,9 +124,9 @@ void SetupPosition(Position& position, const Board& board) {
         int32_t key = 0;
         for (const uint16_t c : windowCells[w].cell)
             key = 4 * key + cells[c];
-        position.key[w] = static_cast<uint16_t>(key);
+        position.windows[w].key = static_cast<uint16_t>(key);
         const int32_t r = rowOfKey[key];
-        position.row[w] = static_cast<uint8_t>(r);
+        position.windows[w].row = static_cast<uint8_t>(r);
         FileMatch(position, w, r);
     }
 }
@@ -141,13 +141,13 @@ int32_t SetCell(Position& position, int32_t x, int32_t y, int32_t code) {
     for (int32_t i = 0; i < windows.count; ++i) {
         const int32_t w = windows.entries[i].window;
         const auto key =
-            static_cast<uint16_t>(position.key[w] + change * windows.entries[i].weight);
-        position.key[w] = key;
-        const int32_t before = position.row[w];
+            static_cast<uint16_t>(position.windows[w].key + change * windows.entries[i].weight);
+        position.windows[w].key = key;
+        const int32_t before = position.windows[w].row;
         const int32_t after = rowOfKey[key];
         if (before == after)
             continue;
-        position.row[w] = static_cast<uint8_t>(after);
+        position.windows[w].row = static_cast<uint8_t>(after);
         DropMatch(position, w, before);
         FileMatch(position, w, after);
     }
@@ -164,8 +164,8 @@ int32_t ValueAfterStone(const Position& position, int32_t x, int32_t y, int32_t 
         for (int32_t i = 0; i < windows.count; ++i) {
             const int32_t w = windows.entries[i].window;
             const auto key =
-                static_cast<uint16_t>(position.key[w] + change * windows.entries[i].weight);
-            const RowSummary& before = rowSummary[position.row[w]];
+                static_cast<uint16_t>(position.windows[w].key + change * windows.entries[i].weight);
+            const RowSummary& before = rowSummary[position.windows[w].row];
             const RowSummary& after = rowSummary[rowOfKey[key]];
             tally[before.colour] -= before.score;
             yielding[before.colour][before.rank] -=

@@ -44,10 +44,17 @@ struct RowSummary {
 };
 extern std::array<RowSummary, TemplateRows + 1> rowSummary;
 
+// One window's cells as a PatternIndex key, and its template row (0 for
+// none), side by side so that an update reads both at once.
+struct WindowState {
+    uint16_t key;
+    uint8_t row;
+    bool operator==(const WindowState&) const = default;
+};
+
 struct Position {
     Board board;
-    std::array<uint16_t, WindowCount> key; // PatternIndex key of each window
-    std::array<uint8_t, WindowCount> row;  // its template row, 0 for none
+    std::array<WindowState, WindowCount> windows;
     // Matching windows by score rank, one bit per window number, and for each
     // rank one bit per word of it that is not zero.
     // Windows without a match are filed too, under an extra rank and colour

@@ -231,8 +231,7 @@ TEST_F(Equivalence, PositionStaysEqualToItsBoardAcrossPutsAndTakes) {
             }
             SetupPosition(fresh, start);
             EXPECT_EQ(position.board, start);
-            EXPECT_EQ(position.key, fresh.key);
-            EXPECT_EQ(position.row, fresh.row);
+            EXPECT_TRUE(position.windows == fresh.windows);
             EXPECT_EQ(position.matches, fresh.matches);
             EXPECT_EQ(position.wordsInUse, fresh.wordsInUse);
             EXPECT_EQ(position.tally, fresh.tally);
