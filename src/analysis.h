@@ -61,3 +61,24 @@ inline int32_t MoveCount(const MoveList& list) {
 // side to move a tempo bonus.
 int32_t ScoreBoard(const Board& board, MoveList& moveList, int32_t depth, int32_t movedColour,
                    int32_t turnTimeout);
+
+// A selected list never names a cell twice, so it holds at most the 400
+// playing cells.
+constexpr int32_t MaxListMoves = 400;
+
+struct Position;
+
+// ScoreBoard on a kept Position: writes the header and the selected candidates
+// into list[0..n] (room for MaxListMoves + 1 elements; only x, y and score are
+// written in the entries) and returns the same value ScoreBoard gives.
+int32_t AnalysePosition(const Position& position, CandidateMove* list, int32_t depth,
+                        int32_t movedColour, int32_t turnTimeout);
+
+// The value alone, as ScoreBoard returns it for a depth of 6 or more: what a
+// leaf of the search needs, without building any list.
+int32_t PositionValue(const Position& position, int32_t movedColour, int32_t turnTimeout);
+
+// The position value from the best candidate score of each side (before the
+// tempo bonus, which this adds) and the two tallies.
+int32_t PositionValueOf(int32_t bestOwnScore, int32_t bestOpponentScore, int32_t ownTally,
+                        int32_t opponentTally, int32_t movedColour, int32_t turnTimeout);

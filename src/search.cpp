@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform.h"
+#include "position.h"
+#include "reference_search.h"
 
 MoveList rootMoves(1);
 SearchStats searchStats;
+SearchOptions searchOptions;
 
 SearchContext ContextFromGame(const GameState& state) {
     SearchContext context;
@@ -22,11 +26,9 @@ std::string MoveText(int32_t x, int32_t y) {
     return std::to_string(x) + "," + std::to_string(y);
 }
 
-namespace {
-
 // Elapsed milliseconds between two readings of the wrapping counter: the
 // difference is taken unsigned, then read as signed.
-int32_t Elapsed(uint32_t now, uint32_t since) {
+int32_t ElapsedMs(uint32_t now, uint32_t since) {
     return static_cast<int32_t>(now - since);
 }
 
@@ -34,16 +36,14 @@ int32_t OtherColour(int32_t colour) {
     return colour == CellOwn ? CellOpponent : CellOwn;
 }
 
-// Gives every candidate its depth limit; may shorten the list. Returns the
-// number of candidates kept.
-int32_t AssignDepthLimits(const SearchContext& context, MoveList& list, int32_t n, int32_t d,
+int32_t AssignDepthLimits(const SearchContext& context, CandidateMove* list, int32_t n, int32_t d,
                           uint32_t now) {
     int32_t depthAdjust = 0;
     if (n > 7)
         depthAdjust = -2;
     // The game clock: when this decision, at its pace so far, would take the
     // game's total past 80 % of the match limit, search shallower.
-    const double thinkElapsed = Elapsed(now, context.thinkStartTick);
+    const double thinkElapsed = ElapsedMs(now, context.thinkStartTick);
     if (1.5 * thinkElapsed + context.timeUsed > 0.8 * context.matchTimeout)
         depthAdjust -= 2;
 
@@ -95,35 +95,61 @@ int32_t AssignDepthLimits(const SearchContext& context, MoveList& list, int32_t 
     return n;
 }
 
-} // namespace
+namespace {
 
-int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour,
-               const Board& board, int32_t ply, int32_t alpha, int32_t beta, MoveList& rootList,
-               int32_t depthLimit) {
+// The search plays on one Position: every node puts its stone on it and
+// takes it away again before returning, and keeps its candidate list in a
+// buffer of its depth, so a node neither copies the board nor allocates.
+struct SearchRun {
+    Position position;
+    std::vector<std::array<CandidateMove, MaxListMoves + 1>> lists;
+    int32_t firstDepth = 1; // depth of the node the search was entered at
+    int32_t allowed = 0;    // milliseconds of the turn after which nodes give up
+};
+
+SearchRun run;
+
+int32_t ExpandNode(SearchContext& context, int32_t colour, int32_t d, int32_t alpha, int32_t beta,
+                   MoveList& rootList, uint32_t now);
+
+// One node. A leaf, a five and a search out of time need only the stone
+// itself; otherwise the stone goes on the Position, the node is searched and
+// the stone comes off again.
+int32_t SearchNode(SearchContext& context, const CandidateMove& move, int32_t colour, int32_t ply,
+                   int32_t alpha, int32_t beta, MoveList& rootList, int32_t depthLimit) {
     ++context.nodeCount;
     const int32_t d = ply + 1;
     const int32_t limit = depthLimit;
+    // The cell is kept apart: `move` may be an entry of rootList, which the
+    // root resizes.
+    const int32_t x = move.x;
+    const int32_t y = move.y;
 
-    Board copy = board;
-    copy[move.x][move.y] = colour;
-
-    if (d >= limit) {
-        MoveList leafList;
-        return ScoreBoard(copy, leafList, d + 100, colour, context.turnTimeout);
-    }
+    // Leaf: only the value counts.
+    if (d >= limit)
+        return ValueAfterStone(run.position, x, y, colour, context.turnTimeout);
 
     const uint32_t now = TickCount();
     if (d > 1) {
-        if (FiveInRow(colour, copy, move) == 1)
+        if (FiveThroughStone(run.position, x, y, colour) == 1)
             return colour == CellOwn ? 500 * (limit - d + 1) : 500 * (d + 1 - limit);
-        const auto allowed = static_cast<int32_t>(std::lround(0.8 * context.turnTimeout));
-        if (Elapsed(now, context.turnStartTick) > allowed)
+        if (ElapsedMs(now, context.turnStartTick) > run.allowed)
             return timeUpValue;
     }
 
-    MoveList list;
-    const int32_t value = ScoreBoard(copy, list, d, colour, context.turnTimeout);
-    int32_t n = MoveCount(list);
+    const int32_t previous = SetCell(run.position, x, y, colour);
+    const int32_t value = ExpandNode(context, colour, d, alpha, beta, rootList, now);
+    SetCell(run.position, x, y, previous);
+    return value;
+}
+
+// The rest of an interior node, with its stone on the Position: the analysis,
+// the depth limits and the children.
+int32_t ExpandNode(SearchContext& context, int32_t colour, int32_t d, int32_t alpha, int32_t beta,
+                   MoveList& rootList, uint32_t now) {
+    CandidateMove* list = run.lists[d - run.firstDepth].data();
+    const int32_t value = AnalysePosition(run.position, list, d, colour, context.turnTimeout);
+    int32_t n = list[0].score;
 
     // A root with one candidate has nothing to compare: play it unsearched.
     if (d == 1 && n == 1) {
@@ -145,8 +171,8 @@ int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour
 
     const int32_t childColour = OtherColour(colour);
     for (int32_t i = 1; i <= n; ++i) {
-        const int32_t result = MinMax(context, list[i], childColour, copy, d, alpha, beta, rootList,
-                                      list[i].depthLimit);
+        const int32_t result =
+            SearchNode(context, list[i], childColour, d, alpha, beta, rootList, list[i].depthLimit);
         if (colour == CellOpponent) {
             if (d == 1) {
                 // The root keeps every candidate's value and never cuts off;
@@ -169,6 +195,23 @@ int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour
     if (d == 1)
         return n;
     return colour == CellOpponent ? alpha : beta;
+}
+
+} // namespace
+
+int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour,
+               const Board& board, int32_t ply, int32_t alpha, int32_t beta, MoveList& rootList,
+               int32_t depthLimit) {
+    SetupPosition(run.position, board);
+    run.firstDepth = ply + 1;
+    run.allowed = static_cast<int32_t>(std::lround(0.8 * context.turnTimeout));
+    // Every candidate's limit is 35 at most, so no node below this one that
+    // still has children lies deeper than 34.
+    const int32_t deepest = std::max(run.firstDepth, 34);
+    const auto needed = static_cast<size_t>(deepest - run.firstDepth + 1);
+    if (run.lists.size() < needed)
+        run.lists.resize(needed);
+    return SearchNode(context, move, colour, ply, alpha, beta, rootList, depthLimit);
 }
 
 namespace {
@@ -221,9 +264,10 @@ std::string DecideMove(Board& board, GameState& state) {
 std::string SearchRoot(Board& board, GameState& state) {
     const uint32_t searchStart = TickCount();
     SearchContext context = ContextFromGame(state);
-    const int32_t count = MinMax(context, state.lastOpponentMove, CellOpponent, board, 0,
+    const auto search = searchOptions.reference ? reference::MinMax : MinMax;
+    const int32_t count = search(context, state.lastOpponentMove, CellOpponent, board, 0,
                                  -SearchInfinity, SearchInfinity, rootMoves, RootDepthLimit);
-    state.timeUsed += Elapsed(TickCount(), searchStart);
+    state.timeUsed += ElapsedMs(TickCount(), searchStart);
     searchStats.lastNodeCount = context.nodeCount;
     searchStats.totalNodeCount += context.nodeCount;
     return ChooseFinalMove(board, state, rootMoves, count);

@@ -36,6 +36,22 @@ struct SearchStats {
 };
 extern SearchStats searchStats;
 
+// Which node procedure SearchRoot runs. The engine always uses its own; the
+// bench switches to the straightforward reference to compare the two.
+struct SearchOptions {
+    bool reference = false;
+};
+extern SearchOptions searchOptions;
+
+// Milliseconds from `since` to `now` on the wrapping 32-bit tick counter.
+int32_t ElapsedMs(uint32_t now, uint32_t since);
+int32_t OtherColour(int32_t colour);
+
+// Gives candidates list[1..n] of a node of depth `d` their depth limits, read
+// at tick `now`; may shorten the list. Returns the number of candidates kept.
+int32_t AssignDepthLimits(const SearchContext& context, CandidateMove* list, int32_t n, int32_t d,
+                          uint32_t now);
+
 // One node: plays `move` for `colour` on a copy of `board`, then evaluates or
 // searches. Returns the node's value, or at the root (ply 0) the number of
 // entries written into `rootMoves`.

@@ -1,0 +1,61 @@
+#include "session.h"
+
+#include <chrono>
+
+#include "platform.h"
+#include "protocol.h"
+#include "search.h"
+
+namespace {
+
+bool AsksForMove(std::string_view line) {
+    const std::string_view key = line.substr(0, 4);
+    return key == "BEGI" || key == "TURN" || key == "DONE";
+}
+
+} // namespace
+
+// The session goes to the protocol loop one line at a time, as a manager
+// would send it. The loop returns whenever its input runs dry, so each line
+// is handed over as the whole input; everything else of the platform (the
+// frozen tick, the random source, the line splitter) carries on between lines.
+std::vector<Decision> RunSession(std::string_view session, bool reference) {
+    StartUp();
+    PlatformUseScript("");
+    searchOptions.reference = reference;
+
+    LineSplitter splitter;
+    splitter.Feed(session);
+    std::vector<std::string> lines;
+    std::string line;
+    while (splitter.NextLine(line))
+        lines.push_back(line);
+    if (splitter.FinalLine(line))
+        lines.push_back(line);
+
+    std::vector<Decision> decisions;
+    for (const std::string& text : lines) {
+        platform.scriptChunks = {text + "\n"};
+        platform.nextChunk = 0;
+        platform.inputEnded = false;
+        const size_t outputBefore = platform.scriptOutput.size();
+        const uint64_t nodesBefore = searchStats.totalNodeCount;
+        const auto start = std::chrono::steady_clock::now();
+        ProtocolLoop();
+        const auto stop = std::chrono::steady_clock::now();
+        if (AsksForMove(text) && platform.scriptOutput.size() > outputBefore) {
+            Decision decision;
+            decision.reply = platform.scriptOutput.substr(outputBefore);
+            while (!decision.reply.empty() &&
+                   (decision.reply.back() == '\n' || decision.reply.back() == '\r'))
+                decision.reply.pop_back();
+            decision.nodes = searchStats.totalNodeCount - nodesBefore;
+            decision.seconds = std::chrono::duration<double>(stop - start).count();
+            decisions.push_back(decision);
+        }
+        if (text == "END")
+            break;
+    }
+    searchOptions.reference = false;
+    return decisions;
+}

@@ -1,0 +1,19 @@
+// The straightforward search node: every node copies the board and runs the
+// full reference analysis. Kept beside the engine's own search as the
+// yardstick for the bench and the equivalence tests; it visits the same nodes
+// and returns the same values.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis.h"
+#include "board.h"
+#include "search.h"
+
+namespace reference {
+
+int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour,
+               const Board& board, int32_t ply, int32_t alpha, int32_t beta, MoveList& rootList,
+               int32_t depthLimit);
+
+} // namespace reference
