@@ -117,7 +117,7 @@ TEST_F(Decision, FinalChoicePlaysTheEarliestBestEntry) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Board board = DrawnBoard(1, 1, {});
+        Board board = DrawnBoard(1, 1, "");
         GameState state;
         state.moveCount = 7;
         MoveList list(c.scores.size() + 1);
@@ -179,13 +179,7 @@ TEST_F(Decision, FullBoardWithoutRootMoveIsReportedAndNothingIsPlayed) {
 
     // Through the protocol: the whole board as stone lines, then DONE. The
     // root finds no candidate on it, so the move falls back, and finds nothing.
-    std::string input = "START 20\r\nBOARD\r\n";
-    for (int32_t x = PlayFirst; x <= PlayLast; ++x)
-        for (int32_t y = PlayFirst; y <= PlayLast; ++y)
-            input += std::to_string(x - 1) + "," + std::to_string(y - 1) + "," +
-                     (before[x][y] == CellOwn ? "1" : "2") + "\r\n";
-    input += "DONE\r\n";
-    EXPECT_EQ(Exchange(input), "OK\r\nERROR board is full\r\n");
+    EXPECT_EQ(Exchange("START 20\r\n" + BoardBlock(before)), "OK\r\nERROR board is full\r\n");
     EXPECT_EQ(game.moveCount, 1 + 400 + 1);
     EXPECT_EQ(gameBoard, before);
 }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -16,26 +15,32 @@
 #include "protocol.h"
 #include "search.h"
 
-// A board with the ring laid and the stones of `lines` drawn with the first
-// character of the first line at (x0, y0). As in every diagram of the suite,
-// a line is one value of the second index and a character one value of the
-// first: direction 1 runs right on the page, direction 2 down. 'X' is an
-// engine stone, 'O' an opponent stone, '.' an empty cell.
-inline Board DrawnBoard(int32_t x0, int32_t y0, std::initializer_list<std::string_view> lines) {
+// A board with the ring laid and the stones of `diagram` drawn with the first
+// cell of its first line at (x0, y0). As in every diagram of the suite, a line
+// is one value of the second index and a character one value of the first:
+// direction 1 runs right on the page, direction 2 down. 'X' is an engine
+// stone, 'O' an opponent stone, '.' an empty cell; blanks are ignored, and so
+// are lines without cells, so a diagram can be an indented raw string.
+inline Board DrawnBoard(int32_t x0, int32_t y0, std::string_view diagram) {
     Board board{};
     ResetBoard(board);
+    int32_t x = x0;
     int32_t y = y0;
-    for (const std::string_view line : lines) {
-        for (size_t column = 0; column < line.size(); ++column) {
-            const int32_t x = x0 + static_cast<int32_t>(column);
-            const char c = line[column];
-            if (!InPlayingArea(x, y) || (c != '.' && c != 'X' && c != 'O')) {
-                ADD_FAILURE() << "diagram cell '" << c << "' at (" << x << ", " << y << ")";
-                continue;
-            }
+    for (const char c : diagram) {
+        if (c == ' ' || c == '\t')
+            continue;
+        if (c == '\n') {
+            if (x != x0)
+                ++y;
+            x = x0;
+            continue;
+        }
+        if (!InPlayingArea(x, y) || (c != '.' && c != 'X' && c != 'O')) {
+            ADD_FAILURE() << "diagram cell '" << c << "' at (" << x << ", " << y << ")";
+        } else {
             board[x][y] = c == 'X' ? CellOwn : c == 'O' ? CellOpponent : CellEmpty;
         }
-        ++y;
+        ++x;
     }
     return board;
 }
@@ -87,6 +92,19 @@ inline std::string Exchange(std::string_view input, uint32_t tickStep = 0) {
     platform.scriptTickStep = tickStep;
     ProtocolLoop();
     return PlatformScriptOutput();
+}
+
+// The stones of `position` as a BOARD block closed by DONE, engine stones
+// first, so the last opponent stone on record is the last one listed.
+inline std::string BoardBlock(const Board& position) {
+    std::string block = "BOARD\r\n";
+    for (const int32_t colour : {CellOwn, CellOpponent})
+        for (int32_t x = PlayFirst; x <= PlayLast; ++x)
+            for (int32_t y = PlayFirst; y <= PlayLast; ++y)
+                if (position[x][y] == colour)
+                    block += std::to_string(x - 1) + "," + std::to_string(y - 1) +
+                             (colour == CellOwn ? ",1\r\n" : ",2\r\n");
+    return block + "DONE\r\n";
 }
 
 // Reads a move reply "x,y" (protocol coordinates 0..19, no line end) into

@@ -58,7 +58,7 @@ int32_t RunRoot(SearchContext& context, const Board& board, CandidateMove lastOp
 
 // An engine four closed by an opponent stone; (8, 5) makes it five.
 Board ClosedFour() {
-    return DrawnBoard(3, 5, {"OXXXX."});
+    return DrawnBoard(3, 5, "O X X X X .");
 }
 
 // ---------------------------------------------------------------- the root
@@ -88,7 +88,7 @@ TEST_F(Search, RootWithoutCandidatesLeavesNoEntries) {
     // An empty board whose last opponent move is the ring corner (0, 0): the
     // window from the corner reads one opponent stone and five empty cells,
     // which is no shape, so nothing is listed.
-    const Board empty = DrawnBoard(1, 1, {});
+    const Board empty = DrawnBoard(1, 1, "");
     // A full board without five anywhere: no window has an empty cell to offer.
     const Board full = FullBoardWithoutFive();
     ASSERT_EQ(full[1][1], CellOpponent);
@@ -116,9 +116,11 @@ TEST_F(Search, RootReplaysTheLastOpponentMoveWhereverItIs) {
     // read edge, four stones, space: 80. The engine's two at (15, 10) lists 50
     // cells and stops the selection after the 200, so the root has one
     // candidate valued 50 - 4 * 200 = -750 (with the edge it would be -270).
-    const Board board = DrawnBoard(1, 1,
-                                   {"O...", //
-                                    ".O..", "..O.", "...O"});
+    const Board board = DrawnBoard(1, 1, R"(
+        O . . .
+        . O . .
+        . . O .
+        . . . O)");
     Board withTwo = board;
     withTwo[15][10] = CellOwn;
     withTwo[16][10] = CellOwn;
@@ -131,7 +133,7 @@ TEST_F(Search, RootReplaysTheLastOpponentMoveWhereverItIs) {
     // An empty cell as the last opponent move: the root's copy gets the stone,
     // so an otherwise empty board has the five candidates of a single opponent
     // stone, none of them the cell itself, and the real board stays empty.
-    const Board empty = DrawnBoard(1, 1, {});
+    const Board empty = DrawnBoard(1, 1, "");
     SearchContext second = Fresh(5000);
     ASSERT_EQ(RunRoot(second, empty, Cell(10, 10)), 5);
     for (int32_t i = 1; i <= 5; ++i) {
@@ -148,9 +150,10 @@ TEST_F(Search, RootReplaysTheLastOpponentMoveWhereverItIs) {
 
 TEST_F(Search, FiveValuesDependOnTheDepthAndTheLimit) {
     // An engine four and an opponent four, each one stone short of five.
-    const Board board = DrawnBoard(6, 10,
-                                   {"XXXX.", //
-                                    ".....", "OOOO."});
+    const Board board = DrawnBoard(6, 10, R"(
+        X X X X .
+        . . . . .
+        O O O O .)");
     const CandidateMove ownFive = Cell(10, 10);
     const CandidateMove opponentFive = Cell(10, 12);
     const struct {
@@ -187,7 +190,7 @@ TEST_F(Search, FiveValuesDependOnTheDepthAndTheLimit) {
 // 6 below a limit of 35 every child gets a limit of 7 or 5 under a short turn,
 // so all five children are leaves: six nodes.
 Board OpenThree() {
-    return DrawnBoard(9, 10, {"XXX"});
+    return DrawnBoard(9, 10, "X X X");
 }
 
 TEST_F(Search, ClockCheckFiresOnceTheTurnIsEightyPercentSpent) {
@@ -229,7 +232,7 @@ TEST_F(Search, FivesAndLeavesAreValuedAfterTheTimeIsUp) {
     // The five test comes before the clock check, and a leaf makes neither.
     SearchContext context = Fresh(1000);
     platform.scriptTick = Now + 5000;
-    const Board four = DrawnBoard(6, 10, {"XXXX."});
+    const Board four = DrawnBoard(6, 10, "X X X X .");
     EXPECT_EQ(RunNode(context, four, Cell(10, 10), CellOwn, 1, 7).value, 3000);
     // The open three at a leaf: its best candidate is 70, the opponent has
     // none: 4 * 70.
@@ -266,10 +269,13 @@ TEST_F(Search, RunningClockCutsTheSearchShortAndTheRestUnwinds) {
     // allowed, the time runs out early in the search: from the first root
     // entry that holds the time-out value on, every entry holds it (no five
     // is possible here), and far fewer nodes are visited.
-    const Board board = DrawnBoard(7, 7,
-                                   {"......",
-                                    ".XO...", //
-                                    "..XO..", "..OX..", "...X.O", "......"});
+    const Board board = DrawnBoard(7, 7, R"(
+        . . . . . .
+        . X O . . .
+        . . X O . .
+        . . O X . .
+        . . . X . O
+        . . . . . .)");
     SearchContext frozen = Fresh(10);
     const int32_t count = RunRoot(frozen, board, Cell(10, 9));
     ASSERT_GT(count, 2);
@@ -299,25 +305,30 @@ TEST_F(Search, RunningClockCutsTheSearchShortAndTheRestUnwinds) {
 Board FourAndClosedThree() {
     // (8, 5) at 80 makes the engine's four five; (7, 12) and (8, 12) at 60
     // extend the closed three; then single-stone cells.
-    return DrawnBoard(3, 5,
-                      {"OXXXX.",
-                       "......", //
-                       "......", "......", "......", "......", "......", "OXXX.."});
+    return DrawnBoard(3, 5, R"(
+        O X X X X .
+        . . . . . .
+        . . . . . .
+        . . . . . .
+        . . . . . .
+        . . . . . .
+        . . . . . .
+        O X X X . .)");
 }
 
 Board SingleStone() {
-    return DrawnBoard(10, 10, {"X"});
+    return DrawnBoard(10, 10, "X");
 }
 
 Board OpenTwo() {
     // Four cells at 50 on its line, then a single-stone cell: n = 5.
-    return DrawnBoard(10, 10, {"XX"});
+    return DrawnBoard(10, 10, "X X");
 }
 
 Board ClosedThreeAndOpenTwo() {
     // The closed three's two cells at 60, then three of the two's 50 cells:
     // once five moves are listed, 50 is below the 60 that opened the band.
-    Board board = DrawnBoard(3, 12, {"OXXX.."});
+    Board board = DrawnBoard(3, 12, "O X X X . .");
     board[10][3] = CellOwn;
     board[11][3] = CellOwn;
     return board;
@@ -326,18 +337,15 @@ Board ClosedThreeAndOpenTwo() {
 Board SevenTwoCells() {
     // A two against the left edge offers three cells at 50 (the window from the
     // edge is no shape), an open two four more: seven candidates.
-    return DrawnBoard(1, 3,
-                      {".XX...............",
-                       "...................", //
-                       "...................", "...................", "...................",
-                       "...................", "...................", "...................",
-                       "...................", "...................", "...................",
-                       "...................", ".........XX........"});
+    Board board = DrawnBoard(1, 3, ". X X . . .");
+    board[10][15] = CellOwn;
+    board[11][15] = CellOwn;
+    return board;
 }
 
 Board EightTwoCells() {
     // Two open twos far apart: eight candidates at 50, no crossings.
-    Board board = DrawnBoard(5, 5, {"XX"});
+    Board board = DrawnBoard(5, 5, "X X");
     board[12][15] = CellOwn;
     board[13][15] = CellOwn;
     return board;
