@@ -15,15 +15,13 @@
 #include "protocol.h"
 #include "search.h"
 
-// A board with the ring laid and the stones of `diagram` drawn with the first
-// cell of its first line at (x0, y0). As in every diagram of the suite, a line
-// is one value of the second index and a character one value of the first:
-// direction 1 runs right on the page, direction 2 down. 'X' is an engine
-// stone, 'O' an opponent stone, '.' an empty cell; blanks are ignored, and so
-// are lines without cells, so a diagram can be an indented raw string.
-inline Board DrawnBoard(int32_t x0, int32_t y0, std::string_view diagram) {
-    Board board{};
-    ResetBoard(board);
+// Writes `diagram` onto `board` with the first cell of its first line at
+// (x0, y0). As in every diagram of the suite, a line is one value of the
+// second index and a character one value of the first: direction 1 runs right
+// on the page, direction 2 down. 'X' is an engine stone, 'O' an opponent
+// stone, '.' an empty cell; blanks are ignored, and so are lines without
+// cells, so a diagram can be an indented raw string.
+inline void DrawOnto(Board& board, int32_t x0, int32_t y0, std::string_view diagram) {
     int32_t x = x0;
     int32_t y = y0;
     for (const char c : diagram) {
@@ -42,6 +40,13 @@ inline Board DrawnBoard(int32_t x0, int32_t y0, std::string_view diagram) {
         }
         ++x;
     }
+}
+
+// A board with the ring laid and `diagram` drawn on the empty playing area.
+inline Board DrawnBoard(int32_t x0, int32_t y0, std::string_view diagram) {
+    Board board{};
+    ResetBoard(board);
+    DrawOnto(board, x0, y0, diagram);
     return board;
 }
 

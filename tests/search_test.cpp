@@ -182,6 +182,15 @@ TEST_F(Search, FiveValuesDependOnTheDepthAndTheLimit) {
         EXPECT_EQ(result.value, c.value);
         EXPECT_EQ(result.nodes, 1u);
     }
+
+    // A leaf near the root is valued like any leaf, without the crossing
+    // bonuses: the two twos meeting at (12, 10) would raise it to 70 (value
+    // 280); as a leaf the best engine candidate is 50: 4 * 50.
+    const Board twoTwos = DrawnBoard(10, 10, R"(
+        X X .
+        . . X
+        . . X)");
+    EXPECT_EQ(RunNode(Fresh(5000), twoTwos, Cell(12, 12), CellOwn, 2, 3).value, 200);
 }
 
 // ------------------------------------------------------------- turn clock
@@ -393,7 +402,7 @@ TEST_F(Search, DepthLimitTablesGiveEachCandidateItsDepth) {
         // single-stone cell after it gets 5 and is dropped.
         {"open three at depth 10", openThree, Cell(11, 10), CellOwn, 9, Long, 5, Any},
         {"open three at depth 11", openThree, Cell(11, 10), CellOwn, 10, Long, 5, Any},
-        {"open three at depth 12", openThree, Cell(11, 10), CellOwn, 11, Long, 1, Any},
+        {"open three at depth 12", openThree, Cell(11, 10), CellOwn, 11, Long, 1, 4 * 70},
         // Under a short turn an open three gets 7 like a two, and the 5 of
         // the last cell drops nothing, however deep the node.
         {"open three, short turn, depth 6", openThree, Cell(11, 10), CellOwn, 5, Short, 6, Any},
@@ -401,18 +410,19 @@ TEST_F(Search, DepthLimitTablesGiveEachCandidateItsDepth) {
         // A closed three gets 9 while no open three or four came before it; the
         // two's cells after it get 5.
         {"closed three at depth 9", closedThreeAndTwo, Cell(3, 12), CellOpponent, 8, Long, 3, Any},
-        {"closed three at depth 10", closedThreeAndTwo, Cell(3, 12), CellOpponent, 9, Long, 1, Any},
+        {"closed three at depth 10", closedThreeAndTwo, Cell(3, 12), CellOpponent, 9, Long, 1,
+         4 * 60 - 30},
         // An open two's cells get 7 whatever other twos came before; a
         // single-stone cell after a two gets 5 and is dropped at depth 6.
         {"open two at depth 6", openTwo, Cell(11, 10), CellOwn, 5, Long, 5, Any},
         // Single-stone cells with no formation before them get 7.
         {"single stone at depth 7", single, Cell(10, 10), CellOwn, 6, Long, 6, Any},
-        {"single stone at depth 8", single, Cell(10, 10), CellOwn, 7, Long, 1, Any},
+        {"single stone at depth 8", single, Cell(10, 10), CellOwn, 7, Long, 1, 4 * 30},
         {"single stone, short turn, depth 8", single, Cell(10, 10), CellOwn, 7, Short, 6, Any},
         // More than seven candidates lower every limit by 2: seven two cells
         // keep 7 at depth 6, eight get 5 and are all dropped.
         {"seven candidates at depth 6", seven, Cell(11, 15), CellOwn, 5, Long, 8, Any},
-        {"eight candidates at depth 6", eight, Cell(13, 15), CellOwn, 5, Long, 1, Any},
+        {"eight candidates at depth 6", eight, Cell(13, 15), CellOwn, 5, Long, 1, 4 * 50},
         // Under a short turn the same 5 makes eight leaves at depth 5, while
         // seven candidates with their 7 have interior children there.
         {"eight candidates, short turn, depth 5", eight, Cell(13, 15), CellOwn, 4, Short, 9, Any},
@@ -469,6 +479,60 @@ TEST_F(Search, MatchClockLowersTheLimitsByTwo) {
             EXPECT_GT(result.nodes, 6u);
         }
     }
+
+    // Single-stone cells keep 5 under a short turn whatever the clocks: at
+    // depth 3 their children are interior nodes even with the match time spent.
+    SearchContext spent = Fresh(5000);
+    spent.matchTimeout = 0;
+    spent.timeUsed = 1;
+    EXPECT_GT(RunNode(spent, SingleStone(), Cell(10, 10), CellOwn, 2, 35).nodes, 6u);
+}
+
+TEST_F(Search, InteriorNodesCutOffWhenAChildReachesTheBound) {
+    // The open three at depth 6: every child is a leaf. After the engine's
+    // stone the opponent moves first to (7, 10), leaving the engine's three
+    // closed on one side (70) against a single opponent stone (30): 4 * 70 - 30.
+    // With an opponent stone far away and the opponent's move as the node, the
+    // engine moves first to (7, 10) and makes a broken four (90): 4 * 90 - 30.
+    const Board three = OpenThree();
+    Board threeAndStone = three;
+    threeAndStone[3][3] = CellOpponent;
+    const struct {
+        const char* name;
+        const Board& board;
+        CandidateMove move;
+        int32_t colour;
+        int32_t alpha;
+        int32_t beta;
+        uint64_t nodes; // 0: more than two
+        int32_t value;
+    } cases[] = {
+        {"minimising, the first child equals alpha", three, Cell(11, 10), CellOwn, 250,
+         SearchInfinity, 2, 250},
+        {"minimising, the first child is below alpha: alpha comes back", three, Cell(11, 10),
+         CellOwn, 260, SearchInfinity, 2, 260},
+        {"minimising, the first child is above alpha", three, Cell(11, 10), CellOwn, 249,
+         SearchInfinity, 0, 0},
+        {"maximising, the first child equals beta", threeAndStone, Cell(3, 3), CellOpponent,
+         -SearchInfinity, 330, 2, 330},
+        {"maximising, the first child is above beta: beta comes back", threeAndStone, Cell(3, 3),
+         CellOpponent, -SearchInfinity, 320, 2, 320},
+        {"maximising, the first child is below beta", threeAndStone, Cell(3, 3), CellOpponent,
+         -SearchInfinity, 331, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchContext context = Fresh(5000);
+        MoveList unusedRoot(1);
+        const int32_t value =
+            MinMax(context, c.move, c.colour, c.board, 5, c.alpha, c.beta, unusedRoot, 35);
+        if (c.nodes == 0) {
+            EXPECT_GT(context.nodeCount, 2u);
+        } else {
+            EXPECT_EQ(context.nodeCount, c.nodes);
+            EXPECT_EQ(value, c.value);
+        }
+    }
 }
 
 // ---------------------------------------------------------- the root's alpha
@@ -493,6 +557,50 @@ TEST_F(Search, RootSearchesEachCandidateAgainstThePreviousValue) {
         EXPECT_EQ(rootMoves[i].score, 7000);
         EXPECT_EQ(rootMoves[i].x, rootList[i].x);
         EXPECT_EQ(rootMoves[i].y, rootList[i].y);
+    }
+}
+
+TEST_F(Search, RootAlphaIsThePreviousValueEvenWhenItFell) {
+    // A full board without five, opened at four cells. The opponent's three
+    // on row 10 (". . O O O X", 60) lists (11, 10) and (12, 10); its two
+    // down column 12 (". . . O O X", 40) lists (12, 10) and (12, 11). The
+    // root tries them in that order, each with limit 7, 7 and 5.
+    //  (11, 10) makes two engine fours at once, one on each diagonal through
+    //   it, with gaps (12, 11) and (12, 9): whichever the opponent blocks, the
+    //   engine makes five at depth 4 with a four's limit of 15, worth
+    //   500 * (15 - 4 + 1) = 6000.
+    //  (12, 10) breaks both opponent shapes and makes none: no candidate is
+    //   left, and the position without shapes is worth 0, returned at once.
+    //  (12, 11) makes an engine four with its gap at (11, 10); blocking there
+    //   gives the opponent a four with its gap at (12, 10), and the engine's
+    //   block leaves no shape: 0. Searched with alpha 0, the value of the
+    //   candidate before it, the block already reaches alpha and the entry
+    //   is 0. Had alpha stayed at the best value so far, 6000, fail-hard
+    //   would have brought the entry back as 6000.
+    Board board = FullBoardWithoutFive();
+    DrawOnto(board, 7, 6, R"(
+        O X X O O X X O O X
+        X O O X X O O X X O
+        O X X O O X X O O X
+        X O O X X . O X X O
+        O X X O . . O O O X
+        X O O X X . O X X O
+        O X X O O O X O O X
+        X O O X X O O X X O
+        O X X O O X X O O X
+        X O O X X O O X X O)");
+    SearchContext context = Fresh(5000);
+    ASSERT_EQ(RunRoot(context, board, Cell(13, 10)), 3);
+    const struct {
+        int32_t x;
+        int32_t y;
+        int32_t value;
+    } expected[] = {{11, 10, 6000}, {12, 10, 0}, {12, 11, 0}};
+    for (int32_t i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rootMoves[i].x, expected[i - 1].x);
+        EXPECT_EQ(rootMoves[i].y, expected[i - 1].y);
+        EXPECT_EQ(rootMoves[i].score, expected[i - 1].value);
     }
 }
 
