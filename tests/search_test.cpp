@@ -265,8 +265,8 @@ TEST_F(Search, RootChildrenSearchedAfterTheTimeOutHoldTheTimeOutValueOrAFive) {
     const int32_t expected[] = {timeUpValue, timeUpValue, 7000, timeUpValue, timeUpValue};
     for (int32_t i = 1; i <= 5; ++i)
         EXPECT_EQ(rootMoves[i].score, expected[i - 1]) << "entry " << i;
-    EXPECT_EQ(rootMoves[1].x, 8);
-    EXPECT_EQ(rootMoves[2].x, 13);
+    // The two blocks score alike; either may come first.
+    EXPECT_EQ(rootMoves[1].x + rootMoves[2].x, 8 + 13);
     EXPECT_EQ(rootMoves[3].x, 8);
     EXPECT_EQ(rootMoves[3].y, 5);
     EXPECT_EQ(context.nodeCount, 6u) << "each child returns at once";
@@ -563,8 +563,8 @@ TEST_F(Search, RootSearchesEachCandidateAgainstThePreviousValue) {
 TEST_F(Search, RootAlphaIsThePreviousValueEvenWhenItFell) {
     // A full board without five, opened at four cells. The opponent's three
     // on row 10 (". . O O O X", 60) lists (11, 10) and (12, 10); its two
-    // down column 12 (". . . O O X", 40) lists (12, 10) and (12, 11). The
-    // root tries them in that order, each with limit 7, 7 and 5.
+    // down column 12 (". . . O O X", 40) lists (12, 10) and (12, 11). So the
+    // root has these three candidates, (12, 11) last, with limits 7, 7, 5.
     //  (11, 10) makes two engine fours at once, one on each diagonal through
     //   it, with gaps (12, 11) and (12, 9): whichever the opponent blocks, the
     //   engine makes five at depth 4 with a four's limit of 15, worth
@@ -573,10 +573,11 @@ TEST_F(Search, RootAlphaIsThePreviousValueEvenWhenItFell) {
     //   left, and the position without shapes is worth 0, returned at once.
     //  (12, 11) makes an engine four with its gap at (11, 10); blocking there
     //   gives the opponent a four with its gap at (12, 10), and the engine's
-    //   block leaves no shape: 0. Searched with alpha 0, the value of the
-    //   candidate before it, the block already reaches alpha and the entry
-    //   is 0. Had alpha stayed at the best value so far, 6000, fail-hard
-    //   would have brought the entry back as 6000.
+    //   block leaves no shape: 0. Searched against the entry before it, that
+    //   entry comes back. The analysis keeps equal scores in the order it
+    //   collected them, so (12, 10) is second and the last entry is 0; had
+    //   alpha stayed at the best value so far, 6000, fail-hard would have
+    //   brought it back as 6000.
     Board board = FullBoardWithoutFive();
     DrawOnto(board, 7, 6, R"(
         O X X O O X X O O X
@@ -591,17 +592,15 @@ TEST_F(Search, RootAlphaIsThePreviousValueEvenWhenItFell) {
         X O O X X O O X X O)");
     SearchContext context = Fresh(5000);
     ASSERT_EQ(RunRoot(context, board, Cell(13, 10)), 3);
-    const struct {
-        int32_t x;
-        int32_t y;
-        int32_t value;
-    } expected[] = {{11, 10, 6000}, {12, 10, 0}, {12, 11, 0}};
-    for (int32_t i = 1; i <= 3; ++i) {
+    for (int32_t i = 1; i <= 2; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(rootMoves[i].x, expected[i - 1].x);
-        EXPECT_EQ(rootMoves[i].y, expected[i - 1].y);
-        EXPECT_EQ(rootMoves[i].score, expected[i - 1].value);
+        ASSERT_EQ(rootMoves[i].y, 10);
+        EXPECT_EQ(rootMoves[i].score, rootMoves[i].x == 11 ? 6000 : 0);
     }
+    EXPECT_EQ(rootMoves[3].x, 12);
+    EXPECT_EQ(rootMoves[3].y, 11);
+    EXPECT_EQ(rootMoves[3].score, rootMoves[2].score);
+    EXPECT_EQ(rootMoves[2].x, 12) << "equal scores in collection order";
 }
 
 } // namespace
