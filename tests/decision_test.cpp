@@ -212,4 +212,35 @@ TEST_F(Decision, TimeUsedCarriesIntoTheNextGameAndLowersItsDepth) {
     EXPECT_LT(carriedNodes, searchStats.lastNodeCount);
 }
 
+// ------------------------------------------------------------- node counts
+
+TEST_F(Decision, EveryDecisionCountsTheNodesOfItsSearch) {
+    // The position after an opening pair; the decision's count equals that of
+    // the same root search made directly, and the counts of successive
+    // decisions add up.
+    Board position = DrawnBoard(9, 9, R"(
+        X . .
+        . O .
+        . . O)");
+    gameBoard = position;
+    game.moveCount = 5;
+    game.turnTimeout = 5000;
+    game.matchTimeout = 10000000;
+    game.lastOpponentMove = Cell(11, 11);
+    SearchContext direct = ContextFromGame(game);
+    MoveList rootList(1);
+    MinMax(direct, game.lastOpponentMove, CellOpponent, position, 0, -SearchInfinity,
+           SearchInfinity, rootList, RootDepthLimit);
+
+    DecideMove(gameBoard, game);
+    EXPECT_EQ(searchStats.lastNodeCount, direct.nodeCount);
+    const uint64_t first = searchStats.lastNodeCount;
+    gameBoard[10][12] = CellOpponent;
+    game.lastOpponentMove = Cell(10, 12);
+    ++game.moveCount;
+    DecideMove(gameBoard, game);
+    EXPECT_GT(searchStats.lastNodeCount, 1u);
+    EXPECT_EQ(searchStats.totalNodeCount, first + searchStats.lastNodeCount);
+}
+
 } // namespace

@@ -217,10 +217,12 @@ TEST_F(Games, SameGameTwiceGivesTheSameReplies) {
 TEST_F(Games, EngineCompletesItsFourAndBlocksTheOpponents) {
     const struct {
         const char* name;
-        const char* diagram; // drawn from (4, 8)
+        CandidateMove origin; // of the diagram
+        const char* diagram;
         std::vector<std::string> replies;
     } cases[] = {
         {"its open four, with the opponent's open three beside it",
+         Cell(4, 8),
          R"(
             . . . . . . . .
             . . X X X X . .
@@ -228,6 +230,7 @@ TEST_F(Games, EngineCompletesItsFourAndBlocksTheOpponents) {
             . . . . . . . .)",
          {"4,8", "9,8"}},
         {"its four with a gap",
+         Cell(4, 8),
          R"(
             . . . . . . . .
             . X X . X X . O
@@ -235,13 +238,25 @@ TEST_F(Games, EngineCompletesItsFourAndBlocksTheOpponents) {
             . . . . . . . .)",
          {"6,8"}},
         {"its closed four before the opponent's open four",
+         Cell(4, 8),
          R"(
             . O X X X X . .
             . . . . . . . .
             . . O O O O . .
             . . . . . X . .)",
          {"9,7"}},
+        {"its four down the first column",
+         Cell(1, 2),
+         R"(
+            O . .
+            X . O
+            X O .
+            X . O
+            X . .
+            . . .)",
+         {"0,6"}},
         {"the opponent's closed four",
+         Cell(4, 8),
          R"(
             . . X . . . . .
             . X O O O O . .
@@ -249,18 +264,29 @@ TEST_F(Games, EngineCompletesItsFourAndBlocksTheOpponents) {
             . . . . . . . .)",
          {"9,8"}},
         {"the opponent's four with a gap",
+         Cell(4, 8),
          R"(
             . . . . . . . .
             . O O . O O . .
             . . X . . X . .
             . X . . . . . .)",
          {"6,8"}},
+        {"the opponent's four on an anti-diagonal toward the edge",
+         Cell(1, 1),
+         R"(
+            . . . . . X
+            . . . . O .
+            . . . O . .
+            . . O . X .
+            . O . . . X
+            . . . . . .)",
+         {"0,5"}},
     };
     for (const int32_t turnTimeout : {5000, 10000}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", turn limit " + std::to_string(turnTimeout));
             StartUp();
-            const Board position = DrawnBoard(4, 8, c.diagram);
+            const Board position = DrawnBoard(c.origin.x, c.origin.y, c.diagram);
             const std::string reply =
                 OnlyReply(Exchange(Settings(turnTimeout) + BoardBlock(position))
                               .substr(std::string("OK\r\n").size()));
