@@ -310,7 +310,9 @@ TEST_F(Search, RunningClockCutsTheSearchShortAndTheRestUnwinds) {
 
 // Positions whose candidate lists are known from the selection rules. Each
 // node below is searched with the full window, so it never cuts off, and a
-// child is a single node exactly when it is a leaf, a five or a time-out.
+// child is a single node exactly when it is a leaf, a five or a time-out. A
+// node whose candidates are all dropped returns its own position value: four
+// times its best engine candidate less the opponent's best.
 Board FourAndClosedThree() {
     // (8, 5) at 80 makes the engine's four five; (7, 12) and (8, 12) at 60
     // extend the closed three; then single-stone cells.
@@ -368,9 +370,9 @@ TEST_F(Search, DepthLimitTablesGiveEachCandidateItsDepth) {
     const Board openTwo = OpenTwo();
     const Board seven = SevenTwoCells();
     const Board eight = EightTwoCells();
-    constexpr int32_t Long = 6000;  // the table with the four flags and the dropping
-    constexpr int32_t Short = 5999; // the plain table
-    constexpr int32_t Any = 1;      // value not checked
+    constexpr int32_t Long = 6000;     // the table with the four flags and the dropping
+    constexpr int32_t Short = 5999;    // the plain table
+    constexpr int32_t Any = INT32_MIN; // value not checked
     const struct {
         const char* name;
         const Board& board;
@@ -540,7 +542,7 @@ TEST_F(Search, InteriorNodesCutOffWhenAChildReachesTheBound) {
 TEST_F(Search, RootSearchesEachCandidateAgainstThePreviousValue) {
     // The closed four's five comes first, 500 * (15 - 2 + 1) = 7000. Every later
     // candidate is searched with alpha 7000; no line after it reaches 7000
-    // (the deepest five the engine can still make is at depth 4, worth at most
+    // (the earliest five the engine can still make is at depth 4, worth at most
     // 500 * (15 - 4 + 1)), so fail-hard brings each one back as exactly 7000.
     // Searched each with a fresh window they would come back with their own,
     // lower values. No candidate is cut off: all five entries are written.
