@@ -12,6 +12,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 workers=${2:-2}
 
+bash scripts/install-deps.sh --fuzz
+
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DZELVORA_FUZZ=ON
 cmake --build build/fuzz -j "$workers" --target zelvora_fuzz

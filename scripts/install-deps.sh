@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when any is
 # missing. A no-op on a machine that has them all.
+#   install-deps.sh          what the test command needs
+#   install-deps.sh --fuzz   and clang with libFuzzer, for scripts/fuzz.sh
 set -euo pipefail
 
 packages=(
-  cmake g++ ninja-build libgtest-dev
+  cmake g++ ninja-build libgtest-dev valgrind
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
