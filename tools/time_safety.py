@@ -9,7 +9,8 @@ plays one whole game under a turn limit of 30 s and a match limit of 180 s and
 reports the engine's total thinking time against the match limit.
 
     python3 tools/time_safety.py build/release/pbrain-zelvora [SESSION ...]
-        [--limits 100,1000,5000] [--games 3] [--match-game | --no-match-game]
+        [--limits 100,1000,5000] [--games 3] [--random-positions 30]
+        [--match-game | --no-match-game] [--self-play] [--match-probe SESSION]
 
 Besides the sessions it plays --random-positions BOARD blocks of 10 to 60
 stones scattered over the middle of the board (no five among them, fixed
@@ -243,14 +244,21 @@ def play_session(engine_path, path, lines, turn_ms, limit):
     return longest
 
 
-def play_game(engine_path, turn_ms, match_ms, seed, limit, log=None, start=None):
+def play_game(engine_path, turn_ms, match_ms, seed, limit, log=None, start=None,
+              rival_path=None):
     """One whole game to a five or a full board, from the empty board or from
-    the BOARD block `start`; returns the engine's total thinking time in
-    seconds, the number of its moves and the requests sent."""
+    the BOARD block `start`, against the scripted opponent or against a second
+    engine process (`rival_path`, under the same limits); returns the engine's
+    total thinking time in seconds, the number of its moves and the requests
+    sent."""
     rng = random.Random(seed)
     engine = Engine(engine_path)
     game = Game()
     set_up(engine, turn_ms, match_ms)
+    rival = None
+    if rival_path:
+        rival = Engine(rival_path)
+        set_up(rival, turn_ms, match_ms)
     sent = []
     total_s = 0.0
     engine_moves = 0
@@ -264,7 +272,10 @@ def play_game(engine_path, turn_ms, match_ms, seed, limit, log=None, start=None)
     elif seed % 2 == 0:
         request = "BEGIN"
     else:
-        x, y = rng.randrange(6, 14), rng.randrange(6, 14)
+        if rival:
+            x, y = parse_move(rival.request("BEGIN", deadline(turn_ms))[0], game)
+        else:
+            x, y = rng.randrange(6, 14), rng.randrange(6, 14)
         game.cells[x][y] = 2
         request = "TURN %d,%d" % (x, y)
     while True:
@@ -283,22 +294,29 @@ def play_game(engine_path, turn_ms, match_ms, seed, limit, log=None, start=None)
                                                          seconds * 1000, total_s))
         if game.makes_five(x, y, 1) or not game.empty():
             break
-        x, y = opponent_move(game, rng)
+        if rival:
+            x, y = parse_move(rival.request("TURN %d,%d" % (x, y), deadline(turn_ms))[0], game)
+        else:
+            x, y = opponent_move(game, rng)
         game.cells[x][y] = 2
         if game.makes_five(x, y, 2) or not game.empty():
             break
         request = "TURN %d,%d" % (x, y)
     engine.close()
+    if rival:
+        rival.close()
     return total_s, engine_moves, sent
 
 
-def play_match_game(engine_path, name, start):
+def play_match_game(engine_path, name, start, rival_path=None):
     turn_ms, match_ms = 30000, 180000
     limit = Limit(turn_ms)
-    print("whole game from %s at timeout_turn %d, timeout_match %d:" % (name, turn_ms, match_ms),
+    print("whole game from %s%s at timeout_turn %d, timeout_match %d:"
+          % (name, " against a second engine" if rival_path else "", turn_ms, match_ms),
           flush=True)
     total_s, moves, _ = play_game(engine_path, turn_ms, match_ms, 1, limit,
-                                  log=lambda text: print(text, flush=True), start=start)
+                                  log=lambda text: print(text, flush=True), start=start,
+                                  rival_path=rival_path)
     late = limit.fraction() >= LATE_FRACTION
     print("  %d engine moves, longest reply %.1f ms = %.3f of timeout_turn%s"
           % (moves, limit.longest_s * 1000, limit.fraction(), "  LATE" if late else ""))
@@ -306,6 +324,34 @@ def play_match_game(engine_path, name, start):
           % (total_s, total_s * 1000 / match_ms,
              "  OVER THE MATCH LIMIT" if total_s * 1000 > match_ms else ""), flush=True)
     return late
+
+
+def match_probe(engine_path, path, lines):
+    """Plays one session again and again in one engine process, as the moves
+    of one match under timeout_turn 30000 and timeout_match 180000, until the
+    engine's total passes the match limit or ten replies are in. A position
+    whose search runs into the per-move cut shows whether anything but the
+    per-move rule bounds the match."""
+    turn_ms, match_ms = 30000, 180000
+    print("the moves of %s, repeated in one match at timeout_turn %d, timeout_match %d:"
+          % (path, turn_ms, match_ms), flush=True)
+    engine = Engine(engine_path)
+    set_up(engine, turn_ms, match_ms)
+    total_s = 0.0
+    replies = 0
+    while total_s * 1000 <= match_ms and replies < 10:
+        engine.request("START 20", 10.0)
+        for line in lines:
+            if line[:4] in ("TURN", "DONE"):
+                _, seconds = engine.request(line, deadline(turn_ms))
+                total_s += seconds
+                replies += 1
+                print("  reply %d in %.1f s, total %.1f s = %.3f of timeout_match"
+                      % (replies, seconds, total_s, total_s * 1000 / match_ms), flush=True)
+            else:
+                engine.send(line)
+    engine.close()
+    print("  %s" % ("OVER THE MATCH LIMIT" if total_s * 1000 > match_ms else "within the match limit"))
 
 
 def main():
@@ -318,6 +364,10 @@ def main():
     parser.add_argument("--random-positions", type=int, default=30)
     parser.add_argument("--match-game", dest="match_game", action="store_true", default=True)
     parser.add_argument("--no-match-game", dest="match_game", action="store_false")
+    parser.add_argument("--match-probe", metavar="SESSION",
+                        help="repeat this session's moves in one match until past timeout_match")
+    parser.add_argument("--self-play", action="store_true",
+                        help="also play a match game against a second engine process")
     parser.add_argument("--save-game", help="write the requests of the first game to this file")
     args = parser.parse_args()
 
@@ -357,6 +407,14 @@ def main():
                 starts.append(slowest)
             for name, start in starts:
                 failed = play_match_game(args.engine, name, start) or failed
+            if args.self_play:
+                failed = play_match_game(args.engine, "the empty board", None,
+                                         rival_path=args.engine) or failed
+        if args.match_probe:
+            with open(args.match_probe, newline="") as f:
+                lines = [l for l in f.read().splitlines()
+                         if l and l[:4] not in ("STAR", "INFO", "END")]
+            match_probe(args.engine, args.match_probe, lines)
     except EngineError as error:
         print("engine failure: %s" % error)
         return 1
