@@ -23,11 +23,11 @@
 
 namespace {
 
-// The scripted clock moves 16 ms per read, so turn limits up to about half a
-// second run out by the search's own clock check; after 40 reads within one
-// command it reports the longest possible time spent, so every search stops
-// after a bounded amount of work whatever INFO has set (a huge or negative turn
-// limit included). 40 reads still allow one line of play 35 plies deep.
+// The scripted clock moves 16 ms per read, so turn limits below 800 ms run out
+// by the search's own clock check; after 40 reads within one command it reports
+// the longest possible time spent, so every search stops after a bounded amount
+// of work whatever INFO has set (a huge or negative turn limit included). 40
+// reads still allow one line of play 35 plies deep.
 constexpr uint32_t MsPerTickRead = 16;
 constexpr uint32_t TickReadsPerLine = 40;
 // Searches dominate the cost of an input, so an input is cut after its 16th
