@@ -196,6 +196,13 @@ def set_up(engine, turn_ms, match_ms):
     engine.send("INFO timeout_match %d" % match_ms)
 
 
+def read_session(path):
+    """A session file's lines without the START, INFO and END lines, which the
+    tool sends itself."""
+    with open(path, newline="") as f:
+        return [l for l in f.read().splitlines() if l and l[:4] not in ("STAR", "INFO", "END")]
+
+
 def random_position(rng):
     """A BOARD block of scattered stones, alternating colours, without a five."""
     game = Game()
@@ -371,11 +378,7 @@ def main():
     parser.add_argument("--save-game", help="write the requests of the first game to this file")
     args = parser.parse_args()
 
-    sessions = []
-    for path in args.sessions:
-        with open(path, newline="") as f:
-            lines = [l for l in f.read().splitlines() if l and l[:4] not in ("STAR", "INFO", "END")]
-        sessions.append((path, lines))
+    sessions = [(path, read_session(path)) for path in args.sessions]
     rng = random.Random(6)
     for number in range(args.random_positions):
         sessions.append(("random position %d" % (number + 1), random_position(rng)))
@@ -411,10 +414,7 @@ def main():
                 failed = play_match_game(args.engine, "the empty board", None,
                                          rival_path=args.engine) or failed
         if args.match_probe:
-            with open(args.match_probe, newline="") as f:
-                lines = [l for l in f.read().splitlines()
-                         if l and l[:4] not in ("STAR", "INFO", "END")]
-            match_probe(args.engine, args.match_probe, lines)
+            match_probe(args.engine, args.match_probe, read_session(args.match_probe))
     except EngineError as error:
         print("engine failure: %s" % error)
         return 1
