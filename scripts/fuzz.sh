@@ -21,7 +21,15 @@ cmake --build build/fuzz -j "$workers" --target zelvora_fuzz
 mkdir -p build/fuzz/corpus fuzz/artifacts
 # -fork keeps fuzzing after a failing input and gathers the workers' coverage;
 # a single input never takes seconds, so a timeout is a finding too.
+before=$(ls fuzz/artifacts | wc -l)
 build/fuzz/fuzz/zelvora_fuzz -fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 \
   -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
   -dict=fuzz/protocol.dict -artifact_prefix=fuzz/artifacts/ \
   build/fuzz/corpus tests/fuzz_corpus
+after=$(ls fuzz/artifacts | wc -l)
+if [ "$after" -gt "$before" ]; then
+  echo "$((after - before)) new failing inputs in fuzz/artifacts/:"
+  ls -t fuzz/artifacts | head -n $((after - before))
+  exit 1
+fi
+echo "no failing input"
