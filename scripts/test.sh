@@ -2,7 +2,8 @@
 # Builds and runs every test: the release build with warnings as errors and
 # its test suite (unit tests, transcripts, bench signature, fuzz corpus replay,
 # valgrind sessions), then the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer. ZELVORA_JOBS sets the number of parallel jobs
+# (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
