@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when any is
 # missing. A no-op on a machine that has them all.
+#   install-deps.sh          what the test command needs
+#   install-deps.sh --fuzz   and clang with libFuzzer, for scripts/fuzz.sh
 set -euo pipefail
 
 packages=(
-  cmake g++ ninja-build libgtest-dev
+  cmake g++ ninja-build libgtest-dev valgrind
   # The Windows engine: the MinGW-w64 cross compiler (its win32-threads
   # variant is enough, the engine starts no thread) and wine to run the .exe.
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -192,7 +192,9 @@ bool ReadChunk(std::string& chunk) {
 
 } // namespace
 
-bool ReadLine(std::string& line) {
+namespace {
+
+bool NextInputLine(std::string& line) {
     for (;;) {
         if (platform.splitter.NextLine(line))
             return true;
@@ -205,6 +207,17 @@ bool ReadLine(std::string& line) {
         }
         platform.splitter.Feed(chunk);
     }
+}
+
+} // namespace
+
+bool ReadLine(std::string& line) {
+    const bool got = NextInputLine(line);
+    if (got && platform.mode == PlatformScripted) {
+        platform.lineTickReads = 0;
+        platform.lineStartTick = platform.scriptTick;
+    }
+    return got;
 }
 
 void WriteLine(std::string_view text) {
@@ -222,6 +235,10 @@ void WriteLine(std::string_view text) {
 
 uint32_t TickCount() {
     if (platform.mode == PlatformScripted) {
+        if (platform.scriptLineTickReads != 0 &&
+            platform.lineTickReads >= platform.scriptLineTickReads)
+            return platform.lineStartTick + static_cast<uint32_t>(INT32_MAX);
+        ++platform.lineTickReads;
         const uint32_t now = platform.scriptTick;
         platform.scriptTick += platform.scriptTickStep;
         return now;

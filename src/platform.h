@@ -44,6 +44,14 @@ struct Platform {
     std::string scriptOutput;
     uint32_t scriptTick = 0;
     uint32_t scriptTickStep = 0; // added after every TickCount read
+    // Bounded work per command: once this many TickCount reads have been made
+    // since the current line was handed out (0: never), the counter stands at
+    // 2^31 - 1 ms past the tick of that line, the farthest a signed elapsed
+    // time reaches, so every later clock check finds its time spent whatever
+    // the turn limit. The next line brings the counter back.
+    uint32_t scriptLineTickReads = 0;
+    uint32_t lineTickReads = 0;
+    uint32_t lineStartTick = 0;
     uint64_t randomState = 0;
 };
 

@@ -267,7 +267,10 @@ std::string SearchRoot(Board& board, GameState& state) {
     const auto search = searchOptions.reference ? reference::MinMax : MinMax;
     const int32_t count = search(context, state.lastOpponentMove, CellOpponent, board, 0,
                                  -SearchInfinity, SearchInfinity, rootMoves, RootDepthLimit);
-    state.timeUsed += ElapsedMs(TickCount(), searchStart);
+    // The account saturates instead of wrapping: after 2^31 ms of thinking in
+    // one process it stays at its largest value, an exhausted match clock.
+    const int64_t total = static_cast<int64_t>(state.timeUsed) + ElapsedMs(TickCount(), searchStart);
+    state.timeUsed = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
     searchStats.lastNodeCount = context.nodeCount;
     searchStats.totalNodeCount += context.nodeCount;
     return ChooseFinalMove(board, state, rootMoves, count);
