@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <thread>
 
 #include <poll.h>
 #include <unistd.h>
@@ -48,6 +47,14 @@ bool LineSplitter::NextLine(std::string& line) {
     pending.clear();
     pendingStart = 0;
     return false;
+}
+
+bool LineSplitter::HasPending() const {
+    size_t start = pendingStart;
+    // The LF of a CR LF pair whose CR has ended a line is no input.
+    if (afterCr && start < pending.size() && pending[start] == '\n')
+        ++start;
+    return start < pending.size();
 }
 
 bool LineSplitter::FinalLine(std::string& line) {
@@ -105,8 +112,26 @@ uint32_t SystemTick() {
     return GetTickCount();
 }
 
-void SystemSleep(uint32_t milliseconds) {
-    Sleep(milliseconds);
+// A pipe cannot be waited on, so it is looked at every millisecond; a console
+// handle is signalled when it has input. Anything else (a file) never waits.
+void SystemWaitForInput(uint32_t milliseconds) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE)
+        return;
+    switch (GetFileType(input)) {
+        case FILE_TYPE_CHAR: WaitForSingleObject(input, milliseconds); return;
+        case FILE_TYPE_PIPE: {
+            const DWORD start = GetTickCount();
+            for (;;) {
+                DWORD available = 0;
+                if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) ||
+                    available > 0 || GetTickCount() - start >= milliseconds)
+                    return;
+                Sleep(1);
+            }
+        }
+        default: return;
+    }
 }
 
 // A fault must end the process quietly rather than open an error box that
@@ -158,8 +183,10 @@ uint32_t SystemTick() {
         std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
-void SystemSleep(uint32_t milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+// poll reports the input readable when bytes wait and when it has ended.
+void SystemWaitForInput(uint32_t milliseconds) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    ::poll(&input, 1, static_cast<int>(milliseconds));
 }
 
 // A closed output must not kill the process: the write then fails and is
@@ -246,12 +273,17 @@ uint32_t TickCount() {
     return SystemTick();
 }
 
-void SleepMs(uint32_t milliseconds) {
+void WaitForInput(uint32_t milliseconds) {
+    if (platform.splitter.HasPending() || platform.inputEnded)
+        return;
     if (platform.mode == PlatformScripted) {
+        for (size_t chunk = platform.nextChunk; chunk < platform.scriptChunks.size(); ++chunk)
+            if (!platform.scriptChunks[chunk].empty())
+                return;
         platform.scriptTick += milliseconds;
         return;
     }
-    SystemSleep(milliseconds);
+    SystemWaitForInput(milliseconds);
 }
 
 uint32_t RandomUpTo(uint32_t bound) {

@@ -26,6 +26,8 @@ struct LineSplitter {
     void Feed(std::string_view bytes);
     // Takes the next complete line out of what was fed; false when none is complete.
     bool NextLine(std::string& line);
+    // True when bytes fed have not all been looked at yet.
+    bool HasPending() const;
     // At the end of input: hands out the characters still pending without a
     // line end, if any.
     bool FinalLine(std::string& line);
@@ -64,7 +66,11 @@ bool ReadLine(std::string& line);
 void WriteLine(std::string_view text);
 // Milliseconds from a steady clock, 32 bits wide, wrapping.
 uint32_t TickCount();
-void SleepMs(uint32_t milliseconds);
+// Waits up to `milliseconds`, less when input is already waiting to be read
+// (or the input has ended): a pause that never delays the manager's next
+// command. In scripted mode the script is all there at once, so the pause
+// passes only once the script is used up, and then moves the clock.
+void WaitForInput(uint32_t milliseconds);
 // A uniformly distributed integer from 0 to `bound` inclusive.
 uint32_t RandomUpTo(uint32_t bound);
 

@@ -109,7 +109,10 @@ void Begin() {
     WriteLine("10,10");
     ++game.moveCount;
     gameBoard[11][11] = CellOwn;
-    SleepMs(100);
+    // A short pause before the next line, which gives way at once to a
+    // command already waiting: the manager's clock for the next move runs
+    // from when it sent it, so a full pause would count against that move.
+    WaitForInput(100);
 }
 
 void Turn(std::string_view line) {

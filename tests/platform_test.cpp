@@ -116,7 +116,7 @@ TEST(ScriptedPlatform, TheClockMovesOnlyWhenTold) {
     PlatformUseScript("");
     EXPECT_EQ(TickCount(), 0u);
     EXPECT_EQ(TickCount(), 0u);
-    SleepMs(100);
+    WaitForInput(100); // nothing is left to read: the pause passes
     EXPECT_EQ(TickCount(), 100u);
     platform.scriptTickStep = 3;
     EXPECT_EQ(TickCount(), 100u);
@@ -126,7 +126,7 @@ TEST(ScriptedPlatform, TheClockMovesOnlyWhenTold) {
     EXPECT_EQ(TickCount(), 0xFFFFFFFEu);
     EXPECT_EQ(TickCount(), 1u);
     platform.scriptTickStep = 0;
-    SleepMs(5);
+    WaitForInput(5);
     EXPECT_EQ(TickCount(), 9u);
 }
 

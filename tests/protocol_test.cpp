@@ -248,6 +248,22 @@ TEST_F(Protocol, BeginPlaysTheCentreAndPausesAfterTheReply) {
     EXPECT_EQ(platform.scriptTick, 100u);
 }
 
+// The pause after BEGIN never delays a command that is already waiting, in
+// the same read or in a later one: the next move's time runs from when the
+// manager sent it.
+TEST_F(Protocol, ThePauseAfterBeginGivesWayToWaitingInput) {
+    const std::vector<std::vector<std::string>> scripts = {
+        {"START 20\r\nBEGIN\r\nTURN 11,10\r\n"},
+        {"START 20\r\nBEGIN\r\n", "TURN 11,10\r\n"},
+    };
+    for (const auto& chunks : scripts) {
+        StartUp();
+        PlatformUseScriptChunks(chunks);
+        EXPECT_EQ(ProtocolLoop(), 0);
+        EXPECT_EQ(game.turnStartTick, 0u) << chunks.size() << " reads";
+    }
+}
+
 TEST_F(Protocol, TurnPlacesTheOpponentsStoneAndAsksForAMove) {
     PlatformUseScript("START 20\r\nTURN 10,10\r\n");
     platform.scriptTick = 5000;
