@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the release build with warnings as errors and
-# its test suite (unit tests, transcripts, bench signature, fuzz corpus replay,
-# valgrind sessions), then the same tests built with AddressSanitizer and
+# Builds and runs every test: the format check, the release build with
+# warnings as errors and its test suite (unit tests, transcripts, bench
+# signature, fuzz corpus replay, valgrind sessions), then the same tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the Windows engine under wine
 # (scripts/test-windows.sh). ZELVORA_JOBS sets the number of parallel jobs
 # (default: every core).
@@ -11,6 +11,10 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=${ZELVORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+echo "== format check"
+find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' | sort |
+  xargs clang-format --dry-run -Werror
 
 echo "== release build and tests"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVORA_WERROR=ON

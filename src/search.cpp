@@ -269,7 +269,8 @@ std::string SearchRoot(Board& board, GameState& state) {
                                  -SearchInfinity, SearchInfinity, rootMoves, RootDepthLimit);
     // The account saturates instead of wrapping: after 2^31 ms of thinking in
     // one process it stays at its largest value, an exhausted match clock.
-    const int64_t total = static_cast<int64_t>(state.timeUsed) + ElapsedMs(TickCount(), searchStart);
+    const int64_t total =
+        static_cast<int64_t>(state.timeUsed) + ElapsedMs(TickCount(), searchStart);
     state.timeUsed = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
     searchStats.lastNodeCount = context.nodeCount;
     searchStats.totalNodeCount += context.nodeCount;
