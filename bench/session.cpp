@@ -24,14 +24,7 @@ std::vector<Decision> RunSession(std::string_view session, bool reference) {
     PlatformUseScript("");
     searchOptions.reference = reference;
 
-    LineSplitter splitter;
-    splitter.Feed(session);
-    std::vector<std::string> lines;
-    std::string line;
-    while (splitter.NextLine(line))
-        lines.push_back(line);
-    if (splitter.FinalLine(line))
-        lines.push_back(line);
+    const std::vector<std::string> lines = SplitIntoLines(session);
 
     std::vector<Decision> decisions;
     for (const std::string& text : lines) {

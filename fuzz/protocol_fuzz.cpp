@@ -157,14 +157,7 @@ std::string ReadsOfVaryingSize(std::string_view input) {
 }
 
 std::string OneLineAtATime(std::string_view input) {
-    LineSplitter splitter;
-    splitter.Feed(input);
-    std::vector<std::string> lines;
-    std::string line;
-    while (splitter.NextLine(line))
-        lines.push_back(line);
-    if (splitter.FinalLine(line))
-        lines.push_back(line);
+    const std::vector<std::string> lines = SplitIntoLines(input);
 
     StartUp();
     PlatformUseScript("");

@@ -66,6 +66,18 @@ bool LineSplitter::FinalLine(std::string& line) {
     return true;
 }
 
+std::vector<std::string> SplitIntoLines(std::string_view text) {
+    LineSplitter splitter;
+    splitter.Feed(text);
+    std::vector<std::string> lines;
+    std::string line;
+    while (splitter.NextLine(line))
+        lines.push_back(line);
+    if (splitter.FinalLine(line))
+        lines.push_back(line);
+    return lines;
+}
+
 namespace {
 
 uint64_t SplitMix64(uint64_t& state) {

@@ -33,6 +33,9 @@ struct LineSplitter {
     bool FinalLine(std::string& line);
 };
 
+// Every line of a whole text, as ReadLine would hand them out one by one.
+std::vector<std::string> SplitIntoLines(std::string_view text);
+
 enum PlatformMode { PlatformReal, PlatformScripted };
 
 struct Platform {
