@@ -23,14 +23,12 @@ int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour
         return reference::ScoreBoard(copy, leafList, d + 100, colour, context.turnTimeout);
     }
 
+    if (d > 1 && FiveInRow(colour, copy, move) == 1)
+        return colour == CellOwn ? 500 * (limit - d + 1) : 500 * (d + 1 - limit);
     const uint32_t now = TickCount();
-    if (d > 1) {
-        if (FiveInRow(colour, copy, move) == 1)
-            return colour == CellOwn ? 500 * (limit - d + 1) : 500 * (d + 1 - limit);
-        const auto allowed = static_cast<int32_t>(std::lround(0.8 * context.turnTimeout));
-        if (ElapsedMs(now, context.turnStartTick) > allowed)
-            return timeUpValue;
-    }
+    const auto allowed = static_cast<int32_t>(std::lround(0.8 * context.turnTimeout));
+    if (d > 1 && ElapsedMs(now, context.turnStartTick) > allowed)
+        return timeUpValue;
 
     MoveList list;
     const int32_t value = reference::ScoreBoard(copy, list, d, colour, context.turnTimeout);

@@ -129,13 +129,13 @@ int32_t SearchNode(SearchContext& context, const CandidateMove& move, int32_t co
     if (d >= limit)
         return ValueAfterStone(run.position, x, y, colour, context.turnTimeout);
 
+    // Below the root a five ends the node before the clock is even read;
+    // then the turn's clock. The one reading also serves the depth limits.
+    if (d > 1 && FiveThroughStone(run.position, x, y, colour) == 1)
+        return colour == CellOwn ? 500 * (limit - d + 1) : 500 * (d + 1 - limit);
     const uint32_t now = TickCount();
-    if (d > 1) {
-        if (FiveThroughStone(run.position, x, y, colour) == 1)
-            return colour == CellOwn ? 500 * (limit - d + 1) : 500 * (d + 1 - limit);
-        if (ElapsedMs(now, context.turnStartTick) > run.allowed)
-            return timeUpValue;
-    }
+    if (d > 1 && ElapsedMs(now, context.turnStartTick) > run.allowed)
+        return timeUpValue;
 
     const int32_t previous = SetCell(run.position, x, y, colour);
     const int32_t value = ExpandNode(context, colour, d, alpha, beta, rootList, now);

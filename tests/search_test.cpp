@@ -250,6 +250,21 @@ TEST_F(Search, FivesAndLeavesAreValuedAfterTheTimeIsUp) {
     EXPECT_EQ(RunNode(context, OpenThree(), Cell(11, 10), CellOpponent, 5, 35).value, timeUpValue);
 }
 
+// A node ended by a five, like a leaf, never reads the clock; an interior
+// node reads it once.
+TEST_F(Search, OnlyNodesThatGoOnReadTheClock) {
+    SearchContext context = Fresh(1000);
+    platform.scriptTickStep = 1;
+    const Board four = DrawnBoard(6, 10, "X X X X .");
+    EXPECT_EQ(RunNode(context, four, Cell(10, 10), CellOwn, 1, 7).value, 3000);
+    EXPECT_EQ(RunNode(context, OpenThree(), Cell(11, 10), CellOwn, 6, 7).value, 280);
+    EXPECT_EQ(platform.scriptTick, Now);
+    // Already out of time: the node reads the clock once and gives up.
+    context.turnStartTick = Now - 900;
+    EXPECT_EQ(RunNode(context, OpenThree(), Cell(11, 10), CellOwn, 1, 7).value, timeUpValue);
+    EXPECT_EQ(platform.scriptTick, Now + 1);
+}
+
 TEST_F(Search, RootChildrenSearchedAfterTheTimeOutHoldTheTimeOutValueOrAFive) {
     // The opponent's open four lists (8, 10) and (13, 10) at 90, the engine's
     // closed four (8, 5) at 80; then single-stone cells fill the list to five.
