@@ -457,12 +457,6 @@ int32_t AnalysePosition(const Position& position, CandidateMove* list, int32_t d
                            position.tally[CellOpponent], movedColour, turnTimeout);
 }
 
-int32_t PositionValue(const Position& position, int32_t movedColour, int32_t turnTimeout) {
-    return PositionValueOf(BestYieldingScore(position, CellOwn),
-                           BestYieldingScore(position, CellOpponent), position.tally[CellOwn],
-                           position.tally[CellOpponent], movedColour, turnTimeout);
-}
-
 int32_t PositionValueOf(int32_t bestOwnScore, int32_t bestOpponentScore, int32_t ownTally,
                         int32_t opponentTally, int32_t movedColour, int32_t turnTimeout) {
     // Tempo: with a long turn the side to move is worth a little more.

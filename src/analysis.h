@@ -74,10 +74,6 @@ struct Position;
 int32_t AnalysePosition(const Position& position, CandidateMove* list, int32_t depth,
                         int32_t movedColour, int32_t turnTimeout);
 
-// The value alone, as ScoreBoard returns it for a depth of 6 or more: what a
-// leaf of the search needs, without building any list.
-int32_t PositionValue(const Position& position, int32_t movedColour, int32_t turnTimeout);
-
 // The position value from the best candidate score of each side (before the
 // tempo bonus, which this adds) and the two tallies.
 int32_t PositionValueOf(int32_t bestOwnScore, int32_t bestOpponentScore, int32_t ownTally,

@@ -80,6 +80,14 @@ inline void DropMatch(Position& position, int32_t w, int32_t r) {
     position.yielding[row.colour][row.rank] -= (row.spaceMask & windowInArea[w]) != 0 ? 1 : 0;
 }
 
+// The score of the highest rank with a yielding match, 0 if none.
+int32_t HighestYielding(const std::array<int32_t, RankCount + 1>& yielding) {
+    for (int32_t rank = 0; rank < RankCount; ++rank)
+        if (yielding[rank] != 0)
+            return TemplateScores[rank];
+    return 0;
+}
+
 void RefreshRowSummary() {
     rowSummary[0] = RowSummary{};
     rowSummary[0].rank = RankCount;
@@ -174,14 +182,9 @@ int32_t ValueAfterStone(const Position& position, int32_t x, int32_t y, int32_t 
             yielding[after.colour][after.rank] += (after.spaceMask & windowInArea[w]) != 0 ? 1 : 0;
         }
     }
-    const auto best = [&](int32_t side) {
-        for (int32_t rank = 0; rank < RankCount; ++rank)
-            if (yielding[side][rank] != 0)
-                return TemplateScores[rank];
-        return 0;
-    };
-    return PositionValueOf(best(CellOwn), best(CellOpponent), tally[CellOwn], tally[CellOpponent],
-                           colour, turnTimeout);
+    return PositionValueOf(HighestYielding(yielding[CellOwn]),
+                           HighestYielding(yielding[CellOpponent]), tally[CellOwn],
+                           tally[CellOpponent], colour, turnTimeout);
 }
 
 int32_t FiveThroughStone(const Position& position, int32_t x, int32_t y, int32_t colour) {
@@ -213,8 +216,5 @@ int32_t FiveThroughStone(const Position& position, int32_t x, int32_t y, int32_t
 }
 
 int32_t BestYieldingScore(const Position& position, int32_t colour) {
-    for (int32_t rank = 0; rank < RankCount; ++rank)
-        if (position.yielding[colour][rank] != 0)
-            return TemplateScores[rank];
-    return 0;
+    return HighestYielding(position.yielding[colour]);
 }
