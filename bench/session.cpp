@@ -2,9 +2,10 @@
 
 #include <chrono>
 
+#include "classic/protocol.h"
+#include "classic/search.h"
 #include "platform.h"
-#include "protocol.h"
-#include "search.h"
+#include "reference/reference_search.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ bool AsksForMove(std::string_view line) {
 std::vector<Decision> RunSession(std::string_view session, bool reference) {
     StartUp();
     PlatformUseScript("");
-    searchOptions.reference = reference;
 
     const std::vector<std::string> lines = SplitIntoLines(session);
 
@@ -34,7 +34,7 @@ std::vector<Decision> RunSession(std::string_view session, bool reference) {
         const size_t outputBefore = platform.scriptOutput.size();
         const uint64_t nodesBefore = searchStats.totalNodeCount;
         const auto start = std::chrono::steady_clock::now();
-        ProtocolLoop();
+        ProtocolLoopWith(reference ? reference::DecideMove : DecideMove);
         const auto stop = std::chrono::steady_clock::now();
         if (AsksForMove(text) && platform.scriptOutput.size() > outputBefore) {
             Decision decision;
@@ -49,6 +49,5 @@ std::vector<Decision> RunSession(std::string_view session, bool reference) {
         if (text == "END")
             break;
     }
-    searchOptions.reference = false;
     return decisions;
 }

@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "board.h"
+#include "classic/game_record.h"
+#include "classic/protocol.h"
+#include "classic/search.h"
 #include "fuzz_entry.h"
 #include "platform.h"
-#include "protocol.h"
-#include "search.h"
 
 namespace {
 

@@ -22,6 +22,8 @@ while read -r dll; do
     *) echo "pbrain-zelvora.exe needs $dll, which Windows does not have"; exit 1 ;;
   esac
 done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+# Nor does a shipped engine carry the reference that the tests hold it to.
+NM=x86_64-w64-mingw32-nm sh tests/no_reference_in.sh "$exe"
 
 # A fresh wine prefix for every run, without a display and without wine's own
 # messages, so the results hold only what the engine wrote.

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <memory>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "position.h"
@@ -52,61 +55,14 @@ void ScanLines(const Board& board, ScoreBuckets& buckets) {
     }
 }
 
+void ClearScratch(AnalysisScratch& scratch) {
+    static_assert(std::is_trivially_copyable_v<AnalysisScratch>);
+    std::memset(static_cast<void*>(&scratch), 0, sizeof scratch);
+}
+
 namespace {
 
-// One candidate of the working list, packed.
-struct Candidate {
-    uint16_t cell;
-    int16_t score;
-    uint8_t direction;
-    uint8_t colour;
-    uint8_t raised; // 1 once a crossing bonus has changed the score
-};
-
-// A crossing bonus raises a score by 5 at most beyond the highest template
-// score, so every candidate score is below 256.
-constexpr int32_t ScoreBins = 256;
-static_assert(TemplateScores[0] + 5 < ScoreBins);
-
-// Every listed space of every match, at most.
-constexpr int32_t MaxCandidates = WindowCount * 6;
-static_assert(MaxCandidates <= UINT16_MAX);
-
-// The candidates of one cell in list order; a cell lies in 24 windows, and a
-// match lists it once at most. One cache line a cell.
-struct alignas(64) CellGroup {
-    uint32_t stamp;
-    uint8_t count;
-    uint8_t directions; // bit d for a candidate in direction d
-    std::array<uint16_t, MaxWindowsPerCell> members;
-};
-
-// Per-call working space, kept between calls so that no call allocates.
-// Per-cell entries are valid only where their stamp equals the call's
-// generation, which spares clearing 729 cells on every call.
-struct Scratch {
-    std::array<Candidate, MaxCandidates> work;
-    // The candidates whose score a bonus changed, and the best such score of
-    // each colour.
-    std::array<uint16_t, MaxCandidates> raised;
-    int32_t raisedCount = 0;
-    std::array<uint16_t, MaxCandidates> inListOrder;
-    std::array<uint64_t, (MaxCandidates + 63) / 64> raisedBits{}; // all 0 between calls
-    std::array<int32_t, ScoreBins> binCount{};                    // all 0 between calls
-    std::array<int32_t, 4> bestRaised{};
-    // Where each rank's candidates begin in the working list.
-    std::array<int32_t, RankCount + 1> rankBegin{};
-    std::array<CellGroup, CellCount> groups;
-    std::array<uint16_t, CellCount> groupCells; // the cells with candidates
-    int32_t groupCellCount = 0;
-    std::array<uint32_t, CellCount> listStamp;
-    std::array<uint16_t, CellCount> listSlot;
-    uint32_t generation = 0;
-};
-
-Scratch scratch;
-
-void NextGeneration() {
+void NextGeneration(AnalysisScratch& scratch) {
     if (++scratch.generation == 0) {
         for (CellGroup& group : scratch.groups)
             group.stamp = 0;
@@ -141,7 +97,7 @@ bool ForEachCandidate(
             const int32_t i = std::countr_zero(used);
             for (uint64_t bits = words[i]; bits != 0; bits &= bits - 1) {
                 const int32_t w = i * 64 + std::countr_zero(bits);
-                const RowSummary& row = rowSummary[position.windows[w].row];
+                const RowSummary& row = derived.rowSummary[position.windows[w].row];
                 const WindowCells& window = windowCells[w];
                 for (int32_t j = 0; j < row.spaceCount; ++j) {
                     const int32_t o = row.spaces[j];
@@ -159,6 +115,7 @@ bool ForEachCandidate(
 // The selection by score bands into the caller's list, one candidate at a
 // time in final order.
 struct Selection {
+    AnalysisScratch& scratch;
     CandidateMove* list;
     int32_t top = 0;
     int32_t n = 0;
@@ -203,7 +160,7 @@ struct Selection {
 };
 
 // Files candidate i under its cell.
-void JoinGroup(int32_t i, int32_t cell, int32_t direction) {
+void JoinGroup(AnalysisScratch& scratch, int32_t i, int32_t cell, int32_t direction) {
     CellGroup& group = scratch.groups[cell];
     if (group.stamp != scratch.generation) {
         group.stamp = scratch.generation;
@@ -233,7 +190,7 @@ inline void CrossingRule(int32_t& a, bool& combined, int32_t b, bool sameColour)
 }
 
 // Writes a bonus into candidate i of the working list.
-inline void Raise(Candidate* work, int32_t i, int32_t score) {
+inline void Raise(AnalysisScratch& scratch, Candidate* work, int32_t i, int32_t score) {
     Candidate& c = work[i];
     c.score = static_cast<int16_t>(score);
     c.raised = 1;
@@ -248,7 +205,7 @@ inline void Raise(Candidate* work, int32_t i, int32_t score) {
 // meets those before it with their bonuses and those after it without,
 // exactly as in the pass over all pairs. Cells whose candidates share one
 // direction are passed over. Notes the candidates whose score changed.
-void AddCrossingBonuses(Candidate* work) {
+void AddCrossingBonuses(AnalysisScratch& scratch, Candidate* work) {
     scratch.bestRaised.fill(0);
     for (int32_t g = 0; g < scratch.groupCellCount; ++g) {
         const int32_t cell = scratch.groupCells[g];
@@ -271,9 +228,9 @@ void AddCrossingBonuses(Candidate* work) {
             combined = false;
             CrossingRule(second, combined, first, sameColour);
             if (first != p.score)
-                Raise(work, members[0], first);
+                Raise(scratch, work, members[0], first);
             if (second != q.score)
-                Raise(work, members[1], second);
+                Raise(scratch, work, members[1], second);
             continue;
         }
         // Member masks, bit i for the cell's i-th candidate: by colour, by
@@ -323,7 +280,7 @@ void AddCrossingBonuses(Candidate* work) {
                 atLeastOpenTwo |= 1u << i;
             if (a != score[i]) {
                 score[i] = a;
-                Raise(work, members[i], a);
+                Raise(scratch, work, members[i], a);
             }
         }
     }
@@ -331,7 +288,7 @@ void AddCrossingBonuses(Candidate* work) {
 
 // The raised candidates by falling score, equal scores in list order: a
 // counting sort over the scores present.
-void SortRaised(const Candidate* work, int32_t k) {
+void SortRaised(AnalysisScratch& scratch, const Candidate* work, int32_t k) {
     std::array<uint64_t, ScoreBins / 64> present{};
     int32_t count = 0;
     for (int32_t word = 0; word <= (k - 1) >> 6; ++word) {
@@ -379,6 +336,7 @@ void SortRaised(const Candidate* work, int32_t k) {
 // score, so it follows them. The selection is fed by merging the few raised
 // candidates, sorted, into the ranks, and stops the merge when it stops.
 std::pair<int32_t, int32_t> SelectWithBonuses(const Position& position, Selection& selection) {
+    AnalysisScratch& scratch = selection.scratch;
     Candidate* work = scratch.work.data();
     int32_t k = 0;
     scratch.groupCellCount = 0;
@@ -387,13 +345,13 @@ std::pair<int32_t, int32_t> SelectWithBonuses(const Position& position, Selectio
         [&](int32_t cell, int32_t s, int32_t direction, int32_t colour) {
             work[k] = Candidate{static_cast<uint16_t>(cell), static_cast<int16_t>(s),
                                 static_cast<uint8_t>(direction), static_cast<uint8_t>(colour), 0};
-            JoinGroup(k++, cell, direction);
+            JoinGroup(scratch, k++, cell, direction);
             return true;
         },
         [&](int32_t rank) { scratch.rankBegin[rank] = k; });
     scratch.rankBegin[BonusRanks] = k;
-    AddCrossingBonuses(work);
-    SortRaised(work, k);
+    AddCrossingBonuses(scratch, work);
+    SortRaised(scratch, work, k);
 
     // Every candidate scores at least its template score, so a side's best is
     // its highest template score or its best raised score.
@@ -427,15 +385,19 @@ std::pair<int32_t, int32_t> SelectWithBonuses(const Position& position, Selectio
     return {bestOwn, bestOpponent};
 }
 
-Position scoreBoardPosition;
-std::array<CandidateMove, MaxListMoves + 1> scoreBoardList;
+// What one ScoreBoard call works on, its own for the length of the call.
+struct ScoreBoardWork {
+    Position position;
+    AnalysisScratch scratch;
+    std::array<CandidateMove, MaxListMoves + 1> list;
+};
 
 } // namespace
 
-int32_t AnalysePosition(const Position& position, CandidateMove* list, int32_t depth,
-                        int32_t movedColour, int32_t turnTimeout) {
-    NextGeneration();
-    Selection selection{list};
+int32_t AnalysePosition(const Position& position, AnalysisScratch& scratch, CandidateMove* list,
+                        int32_t depth, int32_t movedColour, int32_t turnTimeout) {
+    NextGeneration(scratch);
+    Selection selection{scratch, list};
     int32_t bestOwnScore = 0;
     int32_t bestOpponentScore = 0;
     if (depth < 6) {
@@ -457,29 +419,12 @@ int32_t AnalysePosition(const Position& position, CandidateMove* list, int32_t d
                            position.tally[CellOpponent], movedColour, turnTimeout);
 }
 
-int32_t PositionValueOf(int32_t bestOwnScore, int32_t bestOpponentScore, int32_t ownTally,
-                        int32_t opponentTally, int32_t movedColour, int32_t turnTimeout) {
-    // Tempo: with a long turn the side to move is worth a little more.
-    if (turnTimeout > 6000) {
-        if (movedColour == CellOpponent)
-            bestOwnScore += 20;
-        else
-            bestOpponentScore += 20;
-    }
-    const int32_t e = bestOwnScore;
-    const int32_t o = bestOpponentScore;
-    if (e > o)
-        return 4 * e - o;
-    if (e < o)
-        return e - 4 * o;
-    return ownTally - opponentTally;
-}
-
 int32_t ScoreBoard(const Board& board, MoveList& moveList, int32_t depth, int32_t movedColour,
                    int32_t turnTimeout) {
-    SetupPosition(scoreBoardPosition, board);
-    const int32_t value =
-        AnalysePosition(scoreBoardPosition, scoreBoardList.data(), depth, movedColour, turnTimeout);
-    moveList.assign(scoreBoardList.begin(), scoreBoardList.begin() + scoreBoardList[0].score + 1);
+    const auto work = std::make_unique<ScoreBoardWork>();
+    SetupPosition(work->position, board);
+    const int32_t value = AnalysePosition(work->position, work->scratch, work->list.data(), depth,
+                                          movedColour, turnTimeout);
+    moveList.assign(work->list.begin(), work->list.begin() + work->list[0].score + 1);
     return value;
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "board.h"
+#include "geometry.h"
 #include "patterns.h"
+#include "position.h"
 
 struct PatternMatch {
     int32_t x; // start cell of the window
@@ -16,19 +18,11 @@ struct PatternMatch {
     int32_t templateRow;
 };
 
-// Windows the scan takes: 22 x 22 start cells in each of directions 1 to 3 and
-// 17 x 17 in direction 4, each giving at most one match.
-constexpr int32_t MaxMatches = 3 * 22 * 22 + 17 * 17;
-static_assert(MaxMatches == 1741);
-
 // Matches of one template score, in scan order, at slots 1..count.
 struct ScoreBucket {
     int32_t count = 0;
     std::array<PatternMatch, MaxMatches + 1> entries;
 };
-
-// The nine template scores, highest first: the order in which the buckets are read.
-constexpr std::array<int32_t, 9> TemplateScores = {200, 90, 80, 70, 60, 50, 40, 30, 20};
 
 // One bucket per template score. Only nine scores exist, so the buckets are
 // kept for those alone and addressed by score.
@@ -37,11 +31,6 @@ struct ScoreBuckets {
     ScoreBucket& operator[](int32_t score);
     const ScoreBucket& operator[](int32_t score) const;
 };
-
-// Direction codes with their steps: 1 along the first index, 2 along the
-// second, 3 the diagonal on which both grow, 4 the anti-diagonal on which the
-// first index falls while the second grows.
-constexpr int32_t DirectionStep[5][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {-1, 1}};
 
 // Fills `buckets` (emptied first) with every window of `board` that spells a
 // template: start x outer, start y inner, directions 1 to 4.
@@ -66,15 +55,61 @@ int32_t ScoreBoard(const Board& board, MoveList& moveList, int32_t depth, int32_
 // playing cells.
 constexpr int32_t MaxListMoves = 400;
 
-struct Position;
+// One candidate of the working list, packed.
+struct Candidate {
+    uint16_t cell;
+    int16_t score;
+    uint8_t direction;
+    uint8_t colour;
+    uint8_t raised; // 1 once a crossing bonus has changed the score
+};
+
+// A crossing bonus raises a score by 5 at most beyond the highest template
+// score, so every candidate score is below 256.
+constexpr int32_t ScoreBins = 256;
+static_assert(TemplateScores[0] + 5 < ScoreBins);
+
+// Every listed space of every match, at most.
+constexpr int32_t MaxCandidates = WindowCount * 6;
+static_assert(MaxCandidates <= UINT16_MAX);
+
+// The candidates of one cell in list order; a cell lies in 24 windows, and a
+// match lists it once at most. One cache line a cell.
+struct alignas(64) CellGroup {
+    uint32_t stamp;
+    uint8_t count;
+    uint8_t directions; // bit d for a candidate in direction d
+    std::array<uint16_t, MaxWindowsPerCell> members;
+};
+
+// The analysis's working space, kept by its caller between calls so that no
+// call allocates. Per-cell entries are valid only where their stamp equals
+// the call's generation, which spares clearing 729 cells on every call.
+struct AnalysisScratch {
+    std::array<Candidate, MaxCandidates> work;
+    // The candidates whose score a bonus changed, and the best such score of
+    // each colour.
+    std::array<uint16_t, MaxCandidates> raised;
+    int32_t raisedCount = 0;
+    std::array<uint16_t, MaxCandidates> inListOrder;
+    std::array<uint64_t, (MaxCandidates + 63) / 64> raisedBits{}; // all 0 between calls
+    std::array<int32_t, ScoreBins> binCount{};                    // all 0 between calls
+    std::array<int32_t, 4> bestRaised{};
+    // Where each rank's candidates begin in the working list.
+    std::array<int32_t, RankCount + 1> rankBegin{};
+    std::array<CellGroup, CellCount> groups;
+    std::array<uint16_t, CellCount> groupCells; // the cells with candidates
+    int32_t groupCellCount = 0;
+    std::array<uint32_t, CellCount> listStamp;
+    std::array<uint16_t, CellCount> listSlot;
+    uint32_t generation = 0;
+};
+
+// Clears the working space, as for a first call.
+void ClearScratch(AnalysisScratch& scratch);
 
 // ScoreBoard on a kept Position: writes the header and the selected candidates
 // into list[0..n] (room for MaxListMoves + 1 elements; only x, y and score are
 // written in the entries) and returns the same value ScoreBoard gives.
-int32_t AnalysePosition(const Position& position, CandidateMove* list, int32_t depth,
-                        int32_t movedColour, int32_t turnTimeout);
-
-// The position value from the best candidate score of each side (before the
-// tempo bonus, which this adds) and the two tallies.
-int32_t PositionValueOf(int32_t bestOwnScore, int32_t bestOpponentScore, int32_t ownTally,
-                        int32_t opponentTally, int32_t movedColour, int32_t turnTimeout);
+int32_t AnalysePosition(const Position& position, AnalysisScratch& scratch, CandidateMove* list,
+                        int32_t depth, int32_t movedColour, int32_t turnTimeout);

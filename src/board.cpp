@@ -1,8 +1,5 @@
 #include "board.h"
 
-Board gameBoard{};
-GameState game{};
-
 void ResetBoard(Board& board) {
     for (int i = PlayFirst; i <= PlayLast; ++i) {
         for (int j = PlayFirst; j <= PlayLast; ++j)

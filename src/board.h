@@ -1,4 +1,4 @@
-// The board, the cell codes, the game record and the score levels.
+// The board, the cell codes, the game record's shape and the score levels.
 #pragma once
 
 #include <array>
@@ -56,10 +56,6 @@ struct GameState {
     CandidateMove lastOpponentMove;
     int32_t boardMode = 0;
 };
-
-// The process-wide board and game record that the protocol loop plays on.
-extern Board gameBoard;
-extern GameState game;
 
 // Empties the playing area and lays the ring; the margin is never touched.
 void ResetBoard(Board& board);

@@ -2,69 +2,8 @@
 
 namespace {
 
-struct WindowOfCell {
-    uint16_t window;
-    uint16_t weight; // the cell's place value in the window's key: 4^(5 - k)
-};
-
-struct CellWindows {
-    uint8_t count = 0;
-    std::array<WindowOfCell, MaxWindowsPerCell> entries{};
-};
-
-constexpr std::array<WindowCells, WindowCount> BuildWindowCells() {
-    std::array<WindowCells, WindowCount> windows{};
-    int32_t w = 0;
-    for (int32_t x = 0; x <= RingFar; ++x) {
-        for (int32_t y = 0; y <= RingFar; ++y) {
-            for (int32_t direction = 1; direction <= 4; ++direction) {
-                if (direction == 4 && (x < 5 || y > 16))
-                    continue;
-                WindowCells& window = windows[w++];
-                window.direction = static_cast<uint8_t>(direction);
-                window.inArea = 0;
-                for (int32_t k = 0; k < 6; ++k) {
-                    const int32_t cx = x + k * DirectionStep[direction][0];
-                    const int32_t cy = y + k * DirectionStep[direction][1];
-                    window.cell[k] = static_cast<uint16_t>(cx * BoardCells + cy);
-                    if (cx >= PlayFirst && cx <= PlayLast && cy >= PlayFirst && cy <= PlayLast)
-                        window.inArea = static_cast<uint8_t>(window.inArea | (1 << k));
-                }
-            }
-        }
-    }
-    return windows;
-}
-
-std::array<CellWindows, CellCount> BuildCellWindows() {
-    std::array<CellWindows, CellCount> cells{};
-    for (int32_t w = 0; w < WindowCount; ++w) {
-        for (int32_t k = 0; k < 6; ++k) {
-            CellWindows& list = cells[windowCells[w].cell[k]];
-            list.entries[list.count++] = {static_cast<uint16_t>(w),
-                                          static_cast<uint16_t>(1 << (2 * (5 - k)))};
-        }
-    }
-    return cells;
-}
-
-const std::array<CellWindows, CellCount> cellWindows = BuildCellWindows();
-
-// windowCells[w].inArea, packed for the updates.
-std::array<uint8_t, WindowCount> BuildWindowInArea() {
-    std::array<uint8_t, WindowCount> inArea{};
-    for (int32_t w = 0; w < WindowCount; ++w)
-        inArea[w] = windowCells[w].inArea;
-    return inArea;
-}
-
-const std::array<uint8_t, WindowCount> windowInArea = BuildWindowInArea();
-
-// PatternIndex narrowed to a byte per key, which keeps the lookup in cache.
-std::array<uint8_t, PatternIndexSize> rowOfKey{};
-
 inline void FileMatch(Position& position, int32_t w, int32_t r) {
-    const RowSummary& row = rowSummary[r];
+    const RowSummary& row = derived.rowSummary[r];
     position.matches[row.rank][w >> 6] |= uint64_t{1} << (w & 63);
     position.wordsInUse[row.rank] |= uint32_t{1} << (w >> 6);
     position.tally[row.colour] += row.score;
@@ -72,7 +11,7 @@ inline void FileMatch(Position& position, int32_t w, int32_t r) {
 }
 
 inline void DropMatch(Position& position, int32_t w, int32_t r) {
-    const RowSummary& row = rowSummary[r];
+    const RowSummary& row = derived.rowSummary[r];
     uint64_t& word = position.matches[row.rank][w >> 6];
     word &= ~(uint64_t{1} << (w & 63));
     position.wordsInUse[row.rank] &= ~(static_cast<uint32_t>(word == 0) << (w >> 6));
@@ -88,38 +27,9 @@ int32_t HighestYielding(const std::array<int32_t, RankCount + 1>& yielding) {
     return 0;
 }
 
-void RefreshRowSummary() {
-    rowSummary[0] = RowSummary{};
-    rowSummary[0].rank = RankCount;
-    for (int32_t r = 1; r <= TemplateRows; ++r) {
-        const PatternTemplate& row = TemplateTable[r];
-        RowSummary summary;
-        summary.score = static_cast<int16_t>(row.score);
-        for (int32_t rank = 0; rank < RankCount; ++rank)
-            if (TemplateScores[rank] == row.score)
-                summary.rank = static_cast<uint8_t>(rank);
-        summary.colour = static_cast<uint8_t>(row.colour);
-        summary.spaceCount = static_cast<uint8_t>(row.spaceCount);
-        for (int32_t j = 1; j <= row.spaceCount; ++j) {
-            const int32_t o = row.spacePositions[j];
-            summary.spaces[j - 1] = static_cast<uint8_t>(o);
-            summary.spaceMask = static_cast<uint8_t>(summary.spaceMask | (1 << o));
-        }
-        rowSummary[r] = summary;
-    }
-    for (int32_t key = 0; key < PatternIndexSize; ++key)
-        rowOfKey[key] = static_cast<uint8_t>(PatternIndex[key]);
-}
-
 } // namespace
 
-// Built at compile time, so that cellWindows and windowInArea, built at
-// start-up, can read it whatever the order of initialisation.
-constinit const std::array<WindowCells, WindowCount> windowCells = BuildWindowCells();
-std::array<RowSummary, TemplateRows + 1> rowSummary{};
-
 void SetupPosition(Position& position, const Board& board) {
-    RefreshRowSummary();
     position.board = board;
     for (auto& words : position.matches)
         words.fill(0);
@@ -133,7 +43,7 @@ void SetupPosition(Position& position, const Board& board) {
         for (const uint16_t c : windowCells[w].cell)
             key = 4 * key + cells[c];
         position.windows[w].key = static_cast<uint16_t>(key);
-        const int32_t r = rowOfKey[key];
+        const int32_t r = derived.rowOfKey[key];
         position.windows[w].row = static_cast<uint8_t>(r);
         FileMatch(position, w, r);
     }
@@ -152,7 +62,7 @@ int32_t SetCell(Position& position, int32_t x, int32_t y, int32_t code) {
             static_cast<uint16_t>(position.windows[w].key + change * windows.entries[i].weight);
         position.windows[w].key = key;
         const int32_t before = position.windows[w].row;
-        const int32_t after = rowOfKey[key];
+        const int32_t after = derived.rowOfKey[key];
         if (before == after)
             continue;
         position.windows[w].row = static_cast<uint8_t>(after);
@@ -173,8 +83,8 @@ int32_t ValueAfterStone(const Position& position, int32_t x, int32_t y, int32_t 
             const int32_t w = windows.entries[i].window;
             const auto key =
                 static_cast<uint16_t>(position.windows[w].key + change * windows.entries[i].weight);
-            const RowSummary& before = rowSummary[position.windows[w].row];
-            const RowSummary& after = rowSummary[rowOfKey[key]];
+            const RowSummary& before = derived.rowSummary[position.windows[w].row];
+            const RowSummary& after = derived.rowSummary[derived.rowOfKey[key]];
             tally[before.colour] -= before.score;
             yielding[before.colour][before.rank] -=
                 (before.spaceMask & windowInArea[w]) != 0 ? 1 : 0;
@@ -217,4 +127,22 @@ int32_t FiveThroughStone(const Position& position, int32_t x, int32_t y, int32_t
 
 int32_t BestYieldingScore(const Position& position, int32_t colour) {
     return HighestYielding(position.yielding[colour]);
+}
+
+int32_t PositionValueOf(int32_t bestOwnScore, int32_t bestOpponentScore, int32_t ownTally,
+                        int32_t opponentTally, int32_t movedColour, int32_t turnTimeout) {
+    // Tempo: with a long turn the side to move is worth a little more.
+    if (turnTimeout > 6000) {
+        if (movedColour == CellOpponent)
+            bestOwnScore += 20;
+        else
+            bestOpponentScore += 20;
+    }
+    const int32_t e = bestOwnScore;
+    const int32_t o = bestOpponentScore;
+    if (e > o)
+        return 4 * e - o;
+    if (e < o)
+        return e - 4 * o;
+    return ownTally - opponentTally;
 }

@@ -7,42 +7,11 @@
 #include <array>
 #include <cstdint>
 
-#include "analysis.h"
 #include "board.h"
+#include "geometry.h"
 
-// Windows are numbered in scan order (start x outer, start y inner, directions
-// 1 to 4), so walking a bit set of window numbers upward visits matches in
-// the order in which the line scan files them.
-constexpr int32_t WindowCount = MaxMatches;
-constexpr int32_t CellCount = BoardCells * BoardCells;
-constexpr int32_t RankCount = static_cast<int32_t>(TemplateScores.size());
 constexpr int32_t MatchWords = (WindowCount + 63) / 64;
 static_assert(MatchWords <= 32);
-constexpr int32_t MaxWindowsPerCell = 24;
-
-inline int32_t CellIndex(int32_t x, int32_t y) {
-    return x * BoardCells + y;
-}
-
-// The fixed shape of one window.
-struct WindowCells {
-    std::array<uint16_t, 6> cell; // cell index of window cells 0..5
-    uint8_t inArea;               // bit k set when cell k lies in the playing area
-    uint8_t direction;
-};
-extern const std::array<WindowCells, WindowCount> windowCells;
-
-// What the analysis needs of a template row, packed; rebuilt from
-// TemplateTable by SetupPosition, so it always follows the table in use.
-struct RowSummary {
-    int16_t score = 0;
-    uint8_t rank = 0; // index into TemplateScores
-    uint8_t colour = 0;
-    uint8_t spaceMask = 0; // bit k set when window cell k is a listed space
-    uint8_t spaceCount = 0;
-    std::array<uint8_t, 6> spaces{}; // listed spaces in list order
-};
-extern std::array<RowSummary, TemplateRows + 1> rowSummary;
 
 // One window's cells as a PatternIndex key, and its template row (0 for
 // none), side by side so that an update reads both at once.
@@ -68,8 +37,8 @@ struct Position {
     std::array<std::array<int32_t, RankCount + 1>, 4> yielding;
 };
 
-// Makes `position` hold `board` and refreshes rowSummary from TemplateTable
-// and PatternIndex.
+// Makes `position` hold `board`. Reads the derived tables, so the pattern
+// tables must have been built.
 void SetupPosition(Position& position, const Board& board);
 
 // Writes `code` into cell (x, y), whatever stood there, and brings every
@@ -92,3 +61,8 @@ int32_t FiveThroughStone(const Position& position, int32_t x, int32_t y, int32_t
 // candidate, 0 if none: the best candidate score of that side when no
 // crossing bonus is given.
 int32_t BestYieldingScore(const Position& position, int32_t colour);
+
+// The position value from the best candidate score of each side (before the
+// tempo bonus, which this adds) and the two tallies.
+int32_t PositionValueOf(int32_t bestOwnScore, int32_t bestOpponentScore, int32_t ownTally,
+                        int32_t opponentTally, int32_t movedColour, int32_t turnTimeout);

@@ -1,5 +1,5 @@
+#include "classic/protocol.h"
 #include "platform.h"
-#include "protocol.h"
 
 int main() {
     StartUp();

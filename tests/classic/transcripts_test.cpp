@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "classic/protocol.h"
 #include "platform.h"
-#include "protocol.h"
 #include "transcript.h"
 
 namespace {
 
 std::vector<std::string> TranscriptFiles() {
     std::vector<std::string> files;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(ZELVORA_TEST_DATA) + "/transcripts"))
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(ZELVORA_TEST_DATA) +
+                                                                 "/transcripts/classic"))
         if (entry.path().extension() == ".txt")
             files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());

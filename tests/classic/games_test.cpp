@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "classic/game_record.h"
 #include "search_fixtures.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "analysis.h"
 #include "board.h"
 #include "board_diagram.h"
+#include "geometry.h"
 #include "patterns.h"
 
 namespace {
@@ -112,11 +113,7 @@ constexpr std::array<int32_t, 12> Densities = {1, 2, 3, 5, 8, 13, 21, 40, 80, 15
 
 class Analysis : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TemplateTable = {};
-        PatternIndex = {};
-        templateCount = BuildTemplates();
-    }
+    void SetUp() override { BuildPatternTables(); }
 
     ScoreBuckets& Scan(const Board& board) {
         ScanLines(board, *buckets);

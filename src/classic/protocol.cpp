@@ -1,21 +1,20 @@
-#include "protocol.h"
+#include "classic/protocol.h"
 
 #include <string>
 
-#include "analysis.h"
 #include "board.h"
-#include "patterns.h"
+#include "classic/game_record.h"
+#include "classic/search.h"
+#include "geometry.h"
 #include "platform.h"
-#include "search.h"
 
 void StartUp() {
     game = GameState{};
     gameBoard = Board{};
     rootMoves.assign(1, CandidateMove{});
     searchStats = SearchStats{};
-    TemplateTable = {};
-    PatternIndex = {};
-    templateCount = BuildTemplates();
+    ResetSearchRun();
+    BuildPatternTables();
 }
 
 std::string_view Field(std::string_view text, char separator, int32_t n) {
@@ -115,7 +114,7 @@ void Begin() {
     WaitForInput(100);
 }
 
-void Turn(std::string_view line) {
+void Turn(std::string_view line, MoveDecision decide) {
     const std::string_view move = Field(line, ' ', 2);
     const int32_t x = BoardIndex(Field(move, ',', 1));
     const int32_t y = BoardIndex(Field(move, ',', 2));
@@ -125,7 +124,7 @@ void Turn(std::string_view line) {
     ++game.moveCount;
     PlaceStone(x, y, CellOpponent);
     game.turnStartTick = TickCount();
-    WriteLine(DecideMove(gameBoard, game));
+    WriteLine(decide(gameBoard, game));
 }
 
 void Info(std::string_view line) {
@@ -139,11 +138,11 @@ void Info(std::string_view line) {
     }
 }
 
-void Done() {
+void Done(MoveDecision decide) {
     game.boardMode = 0;
     game.turnStartTick = TickCount();
     ++game.moveCount;
-    WriteLine(DecideMove(gameBoard, game));
+    WriteLine(decide(gameBoard, game));
 }
 
 void StoneLine(std::string_view line) {
@@ -163,6 +162,10 @@ void StoneLine(std::string_view line) {
 } // namespace
 
 int32_t ProtocolLoop() {
+    return ProtocolLoopWith(DecideMove);
+}
+
+int32_t ProtocolLoopWith(MoveDecision decide) {
     std::string line;
     while (ReadLine(line)) {
         const std::string_view key = std::string_view(line).substr(0, 4);
@@ -171,13 +174,13 @@ int32_t ProtocolLoop() {
         } else if (key == "BEGI") {
             Begin();
         } else if (key == "TURN") {
-            Turn(line);
+            Turn(line, decide);
         } else if (key == "INFO") {
             Info(line);
         } else if (key == "BOAR") {
             game.boardMode = 1;
         } else if (key == "DONE") {
-            Done();
+            Done(decide);
         } else if (line == "END") {
             return 0;
         } else if (key == "ABOU") {

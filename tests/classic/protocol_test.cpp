@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "board.h"
+#include "classic/game_record.h"
+#include "classic/protocol.h"
 #include "patterns.h"
 #include "platform.h"
-#include "protocol.h"
 
 namespace {
 

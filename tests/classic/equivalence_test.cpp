@@ -1,5 +1,5 @@
 // The engine's analysis and search against the straightforward reference
-// kept in src/reference_*: on random and game-like boards, with and without
+// kept in src/reference/: on random and game-like boards, with and without
 // the ring, the lists, values, root values and node counts must be the same
 // to the last field.
 #include <gtest/gtest.h>
@@ -10,13 +10,14 @@
 
 #include "analysis.h"
 #include "board.h"
+#include "classic/game_record.h"
+#include "classic/protocol.h"
+#include "classic/search.h"
 #include "patterns.h"
 #include "platform.h"
 #include "position.h"
-#include "protocol.h"
-#include "reference_analysis.h"
-#include "reference_search.h"
-#include "search.h"
+#include "reference/reference_analysis.h"
+#include "reference/reference_search.h"
 
 namespace {
 
@@ -177,6 +178,7 @@ TEST_F(Equivalence, PositionStaysEqualToItsBoardAcrossPutsAndTakes) {
     std::mt19937 random(77);
     static Position position;
     static Position fresh;
+    static AnalysisScratch scratch;
     std::vector<CandidateMove> list(MaxListMoves + 1);
     for (const Ring ring : {Ring::Laid, Ring::Missing, Ring::Wild}) {
         for (int32_t round = 0; round < 6; ++round) {
@@ -212,7 +214,7 @@ TEST_F(Equivalence, PositionStaysEqualToItsBoardAcrossPutsAndTakes) {
                     const int32_t slowValue =
                         reference::ScoreBoard(after, slow, depth, colour, 7000);
                     const int32_t fastValue =
-                        AnalysePosition(position, list.data(), depth, colour, 7000);
+                        AnalysePosition(position, scratch, list.data(), depth, colour, 7000);
                     ASSERT_EQ(fastValue, slowValue) << label << " depth " << depth;
                     ASSERT_EQ(list[0].score, MoveCount(slow)) << label << " depth " << depth;
                     for (int32_t i = 1; i <= MoveCount(slow); ++i)

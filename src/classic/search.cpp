@@ -1,4 +1,4 @@
-#include "search.h"
+#include "classic/search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,18 @@
 
 #include "platform.h"
 #include "position.h"
-#include "reference_search.h"
 
 MoveList rootMoves(1);
 SearchStats searchStats;
-SearchOptions searchOptions;
+SearchRun searchRun;
+
+void ResetSearchRun() {
+    searchRun.position = Position{};
+    ClearScratch(searchRun.scratch);
+    searchRun.lists.clear();
+    searchRun.firstDepth = 1;
+    searchRun.allowed = 0;
+}
 
 SearchContext ContextFromGame(const GameState& state) {
     SearchContext context;
@@ -97,18 +104,6 @@ int32_t AssignDepthLimits(const SearchContext& context, CandidateMove* list, int
 
 namespace {
 
-// The search plays on one Position: every node puts its stone on it and
-// takes it away again before returning, and keeps its candidate list in a
-// buffer of its depth, so a node neither copies the board nor allocates.
-struct SearchRun {
-    Position position;
-    std::vector<std::array<CandidateMove, MaxListMoves + 1>> lists;
-    int32_t firstDepth = 1; // depth of the node the search was entered at
-    int32_t allowed = 0;    // milliseconds of the turn after which nodes give up
-};
-
-SearchRun run;
-
 int32_t ExpandNode(SearchContext& context, int32_t colour, int32_t d, int32_t alpha, int32_t beta,
                    MoveList& rootList, uint32_t now);
 
@@ -127,19 +122,19 @@ int32_t SearchNode(SearchContext& context, const CandidateMove& move, int32_t co
 
     // Leaf: only the value counts.
     if (d >= limit)
-        return ValueAfterStone(run.position, x, y, colour, context.turnTimeout);
+        return ValueAfterStone(searchRun.position, x, y, colour, context.turnTimeout);
 
     // Below the root a five ends the node before the clock is even read;
     // then the turn's clock. The one reading also serves the depth limits.
-    if (d > 1 && FiveThroughStone(run.position, x, y, colour) == 1)
+    if (d > 1 && FiveThroughStone(searchRun.position, x, y, colour) == 1)
         return colour == CellOwn ? 500 * (limit - d + 1) : 500 * (d + 1 - limit);
     const uint32_t now = TickCount();
-    if (d > 1 && ElapsedMs(now, context.turnStartTick) > run.allowed)
+    if (d > 1 && ElapsedMs(now, context.turnStartTick) > searchRun.allowed)
         return timeUpValue;
 
-    const int32_t previous = SetCell(run.position, x, y, colour);
+    const int32_t previous = SetCell(searchRun.position, x, y, colour);
     const int32_t value = ExpandNode(context, colour, d, alpha, beta, rootList, now);
-    SetCell(run.position, x, y, previous);
+    SetCell(searchRun.position, x, y, previous);
     return value;
 }
 
@@ -147,8 +142,9 @@ int32_t SearchNode(SearchContext& context, const CandidateMove& move, int32_t co
 // the depth limits and the children.
 int32_t ExpandNode(SearchContext& context, int32_t colour, int32_t d, int32_t alpha, int32_t beta,
                    MoveList& rootList, uint32_t now) {
-    CandidateMove* list = run.lists[d - run.firstDepth].data();
-    const int32_t value = AnalysePosition(run.position, list, d, colour, context.turnTimeout);
+    CandidateMove* list = searchRun.lists[d - searchRun.firstDepth].data();
+    const int32_t value = AnalysePosition(searchRun.position, searchRun.scratch, list, d, colour,
+                                          context.turnTimeout);
     int32_t n = list[0].score;
 
     // A root with one candidate has nothing to compare: play it unsearched.
@@ -202,15 +198,15 @@ int32_t ExpandNode(SearchContext& context, int32_t colour, int32_t d, int32_t al
 int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour,
                const Board& board, int32_t ply, int32_t alpha, int32_t beta, MoveList& rootList,
                int32_t depthLimit) {
-    SetupPosition(run.position, board);
-    run.firstDepth = ply + 1;
-    run.allowed = static_cast<int32_t>(std::lround(0.8 * context.turnTimeout));
+    SetupPosition(searchRun.position, board);
+    searchRun.firstDepth = ply + 1;
+    searchRun.allowed = static_cast<int32_t>(std::lround(0.8 * context.turnTimeout));
     // Every candidate's limit is 35 at most, so no node below this one that
     // still has children lies deeper than 34.
-    const int32_t deepest = std::max(run.firstDepth, 34);
-    const auto needed = static_cast<size_t>(deepest - run.firstDepth + 1);
-    if (run.lists.size() < needed)
-        run.lists.resize(needed);
+    const int32_t deepest = std::max(searchRun.firstDepth, 34);
+    const auto needed = static_cast<size_t>(deepest - searchRun.firstDepth + 1);
+    if (searchRun.lists.size() < needed)
+        searchRun.lists.resize(needed);
     return SearchNode(context, move, colour, ply, alpha, beta, rootList, depthLimit);
 }
 
@@ -251,6 +247,10 @@ std::string AnswerSecondMove(Board& board, const CandidateMove& opponent) {
 }
 
 std::string DecideMove(Board& board, GameState& state) {
+    return DecideMoveWith(board, state, MinMax);
+}
+
+std::string DecideMoveWith(Board& board, GameState& state, NodeSearch search) {
     state.thinkStartTick = TickCount();
     searchStats.lastNodeCount = 0;
     if (state.moveCount == 2) {
@@ -258,13 +258,12 @@ std::string DecideMove(Board& board, GameState& state) {
         if (InPlayingArea(answer.x, answer.y) && board[answer.x][answer.y] == CellEmpty)
             return AnswerSecondMove(board, state.lastOpponentMove);
     }
-    return SearchRoot(board, state);
+    return SearchRoot(board, state, search);
 }
 
-std::string SearchRoot(Board& board, GameState& state) {
+std::string SearchRoot(Board& board, GameState& state, NodeSearch search) {
     const uint32_t searchStart = TickCount();
     SearchContext context = ContextFromGame(state);
-    const auto search = searchOptions.reference ? reference::MinMax : MinMax;
     const int32_t count = search(context, state.lastOpponentMove, CellOpponent, board, 0,
                                  -SearchInfinity, SearchInfinity, rootMoves, RootDepthLimit);
     // The account saturates instead of wrapping: after 2^31 ms of thinking in

@@ -5,15 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "analysis.h"
 #include "board.h"
-#include "search.h"
+#include "classic/search.h"
 
 namespace reference {
 
 int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour,
                const Board& board, int32_t ply, int32_t alpha, int32_t beta, MoveList& rootList,
                int32_t depthLimit);
+
+// The classic move decision searching with the node above.
+std::string DecideMove(Board& board, GameState& state);
 
 } // namespace reference

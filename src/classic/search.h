@@ -2,11 +2,14 @@
 // final choice of the move to play.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "analysis.h"
 #include "board.h"
+#include "position.h"
 
 constexpr int32_t SearchInfinity = 100000;
 constexpr int32_t timeUpValue = -1200;
@@ -36,12 +39,19 @@ struct SearchStats {
 };
 extern SearchStats searchStats;
 
-// Which node procedure SearchRoot runs. The engine always uses its own; the
-// bench switches to the straightforward reference to compare the two.
-struct SearchOptions {
-    bool reference = false;
+// The search's working state: the one Position every node plays on, a
+// candidate list for each depth, the analysis's working space, and the turn's
+// time allowance. Kept between searches so that no node allocates; start-up
+// resets it.
+struct SearchRun {
+    Position position;
+    AnalysisScratch scratch;
+    std::vector<std::array<CandidateMove, MaxListMoves + 1>> lists;
+    int32_t firstDepth = 1; // depth of the node the search was entered at
+    int32_t allowed = 0;    // milliseconds of the turn after which nodes give up
 };
-extern SearchOptions searchOptions;
+extern SearchRun searchRun;
+void ResetSearchRun();
 
 // Milliseconds from `since` to `now` on the wrapping 32-bit tick counter.
 int32_t ElapsedMs(uint32_t now, uint32_t since);
@@ -59,12 +69,19 @@ int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour
                const Board& board, int32_t ply, int32_t alpha, int32_t beta, MoveList& rootList,
                int32_t depthLimit);
 
+// The node procedure a move decision searches with: MinMax in the engine;
+// the bench and the tests hand in the straightforward reference's.
+using NodeSearch = int32_t (*)(SearchContext& context, const CandidateMove& move, int32_t colour,
+                               const Board& board, int32_t ply, int32_t alpha, int32_t beta,
+                               MoveList& rootList, int32_t depthLimit);
+
 // The whole move decision for the game on `board`: places the engine's stone
 // and returns the reply text.
 std::string DecideMove(Board& board, GameState& state);
+std::string DecideMoveWith(Board& board, GameState& state, NodeSearch search);
 // The opening answer as second player; writes the stone, adds no move count.
 std::string AnswerSecondMove(Board& board, const CandidateMove& opponent);
-std::string SearchRoot(Board& board, GameState& state);
+std::string SearchRoot(Board& board, GameState& state, NodeSearch search = MinMax);
 std::string ChooseFinalMove(Board& board, GameState& state, const MoveList& rootList,
                             int32_t count);
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "board.h"
+#include "geometry.h"
 #include "patterns.h"
-#include "protocol.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ std::vector<int> ListedSpaces(const PatternTemplate& row) {
 
 class TemplateTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { StartUp(); }
+    void SetUp() override { BuildPatternTables(); }
 };
 
 // Row q and its copy 88 + q, compared field by field with the expected data.

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "board.h"
 
 constexpr std::string_view AboutReply =
     R"(name="Zelvora", version="2012", author="Vennick", country="Corvenia")";
@@ -14,6 +17,11 @@ void StartUp();
 // Reads and answers commands until END (or the end of input); returns the
 // process exit code.
 int32_t ProtocolLoop();
+
+// The move decision the loop asks when a move is due: DecideMove in the
+// engine; the bench hands in the straightforward reference's.
+using MoveDecision = std::string (*)(Board& board, GameState& state);
+int32_t ProtocolLoopWith(MoveDecision decide);
 
 // Field n (from 1) of `text` for a one-character separator; empty when absent.
 std::string_view Field(std::string_view text, char separator, int32_t n);

@@ -11,9 +11,10 @@
 
 #include "analysis.h"
 #include "board.h"
+#include "classic/game_record.h"
+#include "classic/protocol.h"
+#include "classic/search.h"
 #include "platform.h"
-#include "protocol.h"
-#include "search.h"
 
 // Writes `diagram` onto `board` with the first cell of its first line at
 // (x0, y0). As in every diagram of the suite, a line is one value of the

@@ -1,4 +1,4 @@
-#include "reference_analysis.h"
+#include "reference/reference_analysis.h"
 
 #include <algorithm>
 #include <vector>

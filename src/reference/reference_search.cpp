@@ -1,10 +1,10 @@
-#include "reference_search.h"
+#include "reference/reference_search.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform.h"
-#include "reference_analysis.h"
+#include "reference/reference_analysis.h"
 
 namespace reference {
 
@@ -78,6 +78,10 @@ int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour
     if (d == 1)
         return n;
     return colour == CellOpponent ? alpha : beta;
+}
+
+std::string DecideMove(Board& board, GameState& state) {
+    return DecideMoveWith(board, state, MinMax);
 }
 
 } // namespace reference

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "board.h"
+#include "classic/game_record.h"
+#include "classic/protocol.h"
 #include "platform.h"
-#include "protocol.h"
 
 // The engine's time account is process-wide and never reset; after 2^31 ms of
 // thinking it must stay at its largest value rather than wrap to a negative time.

@@ -1,0 +1,4 @@
+#include "classic/game_record.h"
+
+Board gameBoard{};
+GameState game{};

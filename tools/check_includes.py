@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Checks that the includes under src/ run one way.
+
+The core modules form a chain, board <- patterns <- geometry <- position <-
+analysis: each may include only those before it. The platform layer stands
+beside the chain and includes none of it, and no core module includes the
+platform layer, so the core stays free of clocks and I/O. Each engine folder
+includes the core, the platform layer and its own folder only, never another
+engine; only the reference itself reaches into the reference, and it may lean
+on the classic engine it is the yardstick of.
+
+Usage: check_includes.py SRC_DIR     (exit 1 and one line per breach)
+"""
+import pathlib
+import re
+import sys
+
+CORE_CHAIN = ["board", "patterns", "geometry", "position", "analysis"]
+PLATFORM = "platform"
+ENGINE_FOLDERS = ["classic", "plus"]
+# What each folder may include besides the core and the platform layer.
+FOLDER_REACH = {"classic": {"classic"}, "plus": {"plus"}, "reference": {"reference", "classic"}}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def core_module(name):
+    """The core module a header name stands for, or None."""
+    if "/" in name:
+        return None
+    stem = name.rsplit(".", 1)[0]
+    if stem in CORE_CHAIN or stem == PLATFORM:
+        return stem
+    return None
+
+
+def breaches(src):
+    found = []
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        relative = path.relative_to(src)
+        folder = relative.parts[0] if len(relative.parts) > 1 else None
+        own = relative.stem
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            name = match.group(1)
+            where = f"{relative}:{number}: includes \"{name}\""
+            target_folder = name.split("/", 1)[0] if "/" in name else None
+            module = core_module(name)
+            if target_folder is None and module is None:
+                found.append(f"{where}, which is no core header (name the folder)")
+                continue
+            if folder is None:
+                # A core file.
+                if target_folder is not None:
+                    found.append(f"{where}: the core includes no engine or reference")
+                elif own == PLATFORM:
+                    if module != PLATFORM:
+                        found.append(f"{where}: the platform layer includes nothing of the core")
+                elif module == PLATFORM:
+                    found.append(f"{where}: the core stays off the platform layer")
+                elif own in CORE_CHAIN and module != own:
+                    if CORE_CHAIN.index(module) > CORE_CHAIN.index(own):
+                        found.append(f"{where}: {own} comes before {module} in the core's chain")
+                continue
+            if target_folder is not None and target_folder not in FOLDER_REACH.get(folder, {folder}):
+                found.append(f"{where}: {folder}/ may not include {target_folder}/")
+    return found
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    src = pathlib.Path(sys.argv[1])
+    if not src.is_dir():
+        print(f"{src} is no folder", file=sys.stderr)
+        return 2
+    found = breaches(src)
+    for line in found:
+        print(line)
+    if found:
+        return 1
+    print("includes run one way")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
