@@ -99,7 +99,9 @@ void CheckReply(std::string_view line, Board before, std::string_view reply) {
         Fail("one command got more than one reply line", line, reply);
 
     if (!IsMoveRequest(line)) {
-        if (text != "OK" && text != "UNKNOWN" && text != AboutReply && text != "10,10")
+        const bool refusedSize = text == UnplayableSizeReply && line.substr(0, 4) == "STAR";
+        if (text != "OK" && text != "UNKNOWN" && text != AboutReply && text != "10,10" &&
+            !refusedSize)
             Fail("an unexpected reply", line, reply);
         return;
     }

@@ -1,4 +1,4 @@
-// The board, the cell codes, the game record's shape and the score levels.
+// The board, the cell codes, the move record and the score levels.
 #pragma once
 
 #include <array>
@@ -27,6 +27,8 @@ constexpr int BoardCells = 27;
 constexpr int PlayFirst = 1;
 constexpr int PlayLast = 20;
 constexpr int RingFar = 21;
+// The board index of the middle lines: cell (11, 11) is protocol "10,10".
+constexpr int CentreCell = 11;
 using BoardRow = std::array<int32_t, BoardCells>;
 using Board = std::array<BoardRow, BoardCells>;
 static_assert(sizeof(Board) == 27 * 27 * sizeof(int32_t), "the board is 729 packed cells");
@@ -44,17 +46,6 @@ struct CandidateMove {
     int32_t depthLimit = 0;
     int32_t colour = 0;
     int32_t combined = 0;
-};
-
-struct GameState {
-    int32_t moveCount = 0;
-    int32_t turnTimeout = 0;
-    int32_t matchTimeout = 0;
-    uint32_t turnStartTick = 0;
-    uint32_t thinkStartTick = 0;
-    int32_t timeUsed = 0;
-    CandidateMove lastOpponentMove;
-    int32_t boardMode = 0;
 };
 
 // Empties the playing area and lays the ring; the margin is never touched.

@@ -11,6 +11,7 @@ reports the engine's total thinking time against the match limit.
     python3 tools/time_safety.py build/release/pbrain-zelvora [SESSION ...]
         [--limits 100,1000,5000] [--games 3] [--random-positions 30]
         [--match-game | --no-match-game] [--self-play] [--match-probe SESSION]
+        [--no-time-left]
 
 Besides the sessions it plays --random-positions BOARD blocks of 10 to 60
 stones scattered over the middle of the board (no five among them, fixed
@@ -333,32 +334,46 @@ def play_match_game(engine_path, name, start, rival_path=None):
     return late
 
 
-def match_probe(engine_path, path, lines):
+def match_probe(engine_path, path, lines, send_time_left=True):
     """Plays one session again and again in one engine process, as the moves
     of one match under timeout_turn 30000 and timeout_match 180000, until the
     engine's total passes the match limit or ten replies are in. A position
     whose search runs into the per-move cut shows whether anything but the
-    per-move rule bounds the match."""
+    per-move rule bounds the match. As a manager does, the tool tells the
+    engine the match time it has left (INFO time_left) before every reply,
+    and notes any reply that took longer than that; with send_time_left off
+    only the per-move rule is left. Returns True when a reply overran."""
     turn_ms, match_ms = 30000, 180000
-    print("the moves of %s, repeated in one match at timeout_turn %d, timeout_match %d:"
-          % (path, turn_ms, match_ms), flush=True)
+    print("the moves of %s, repeated in one match at timeout_turn %d, timeout_match %d%s:"
+          % (path, turn_ms, match_ms, ", time_left before each reply" if send_time_left else ""),
+          flush=True)
     engine = Engine(engine_path)
     set_up(engine, turn_ms, match_ms)
     total_s = 0.0
     replies = 0
+    overran = False
     while total_s * 1000 <= match_ms and replies < 10:
         engine.request("START 20", 10.0)
         for line in lines:
             if line[:4] in ("TURN", "DONE"):
+                left_ms = match_ms - int(total_s * 1000)
+                if send_time_left:
+                    engine.send("INFO time_left %d" % left_ms)
                 _, seconds = engine.request(line, deadline(turn_ms))
                 total_s += seconds
                 replies += 1
-                print("  reply %d in %.1f s, total %.1f s = %.3f of timeout_match"
-                      % (replies, seconds, total_s, total_s * 1000 / match_ms), flush=True)
+                late = seconds * 1000 > left_ms
+                overran = overran or late
+                print("  reply %d in %.1f s of %.1f s left, total %.1f s = %.3f of timeout_match%s"
+                      % (replies, seconds, left_ms / 1000, total_s, total_s * 1000 / match_ms,
+                         "  LONGER THAN THE TIME LEFT" if late else ""), flush=True)
+                if total_s * 1000 > match_ms:
+                    break
             else:
                 engine.send(line)
     engine.close()
     print("  %s" % ("OVER THE MATCH LIMIT" if total_s * 1000 > match_ms else "within the match limit"))
+    return overran or total_s * 1000 > match_ms
 
 
 def main():
@@ -373,6 +388,8 @@ def main():
     parser.add_argument("--no-match-game", dest="match_game", action="store_false")
     parser.add_argument("--match-probe", metavar="SESSION",
                         help="repeat this session's moves in one match until past timeout_match")
+    parser.add_argument("--no-time-left", action="store_true",
+                        help="the match probe sends no INFO time_left (only the per-move rule)")
     parser.add_argument("--self-play", action="store_true",
                         help="also play a match game against a second engine process")
     parser.add_argument("--save-game", help="write the requests of the first game to this file")
@@ -414,7 +431,8 @@ def main():
                 failed = play_match_game(args.engine, "the empty board", None,
                                          rival_path=args.engine) or failed
         if args.match_probe:
-            match_probe(args.engine, args.match_probe, read_session(args.match_probe))
+            failed = match_probe(args.engine, args.match_probe, read_session(args.match_probe),
+                                 not args.no_time_left) or failed
     except EngineError as error:
         print("engine failure: %s" % error)
         return 1

@@ -98,16 +98,26 @@ void SetLastOpponentMove(int32_t x, int32_t y) {
     game.lastOpponentMove.y = y;
 }
 
-void Start() {
-    WriteLine("OK");
+// A START that names another size than the one the engine plays is refused;
+// the new game is laid all the same, for a manager that does not read the
+// reply.
+void Start(std::string_view line) {
+    const std::string_view size = Field(line, ' ', 2);
+    const bool playable = size.empty() || Low32(ReadNumber(size)) == PlayableSize;
+    WriteLine(playable ? "OK" : UnplayableSizeReply);
     game.moveCount = 1;
+    // A new game: its match account and the time left the manager gave for
+    // the last one start afresh.
+    game.timeUsed = 0;
+    game.timeLeft = 0;
+    game.timeLeftKept = 0;
     ResetBoard(gameBoard);
 }
 
 void Begin() {
     WriteLine("10,10");
     ++game.moveCount;
-    gameBoard[11][11] = CellOwn;
+    gameBoard[CentreCell][CentreCell] = CellOwn;
     // A short pause before the next line, which gives way at once to a
     // command already waiting: the manager's clock for the next move runs
     // from when it sent it, so a full pause would count against that move.
@@ -135,6 +145,9 @@ void Info(std::string_view line) {
         game.matchTimeout = Low32(ReadNumber(Field(line, ' ', 3)));
         if (game.matchTimeout == 0)
             game.matchTimeout = 10000000;
+    } else if (key == "time_left") {
+        game.timeLeft = Low32(ReadNumber(Field(line, ' ', 3)));
+        game.timeLeftKept = 1;
     }
 }
 
@@ -170,7 +183,7 @@ int32_t ProtocolLoopWith(MoveDecision decide) {
     while (ReadLine(line)) {
         const std::string_view key = std::string_view(line).substr(0, 4);
         if (key == "STAR") {
-            Start();
+            Start(line);
         } else if (key == "BEGI") {
             Begin();
         } else if (key == "TURN") {

@@ -7,9 +7,15 @@
 #include <string_view>
 
 #include "board.h"
+#include "classic/game_record.h"
 
 constexpr std::string_view AboutReply =
     R"(name="Zelvora", version="2012", author="Vennick", country="Corvenia")";
+
+// The one board size the engine plays, and the reply to a START that names
+// another: its text names 20, which lets a GUI offer that board instead.
+constexpr int32_t PlayableSize = 20;
+constexpr std::string_view UnplayableSizeReply = "ERROR only the 20x20 board is supported";
 
 // Zeroes the game record, empties the board, builds the template tables.
 void StartUp();

@@ -26,7 +26,16 @@ SearchContext ContextFromGame(const GameState& state) {
     context.turnStartTick = state.turnStartTick;
     context.thinkStartTick = state.thinkStartTick;
     context.timeUsed = state.timeUsed;
+    context.timeLeft = state.timeLeft;
+    context.timeLeftKept = state.timeLeftKept;
     return context;
+}
+
+int32_t TurnAllowance(const SearchContext& context) {
+    const int32_t limit = context.timeLeftKept == 1
+                              ? std::min(context.turnTimeout, context.timeLeft)
+                              : context.turnTimeout;
+    return static_cast<int32_t>(std::lround(TimeCutShare * limit));
 }
 
 std::string MoveText(int32_t x, int32_t y) {
@@ -200,7 +209,7 @@ int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour
                int32_t depthLimit) {
     SetupPosition(searchRun.position, board);
     searchRun.firstDepth = ply + 1;
-    searchRun.allowed = static_cast<int32_t>(std::lround(0.8 * context.turnTimeout));
+    searchRun.allowed = TurnAllowance(context);
     // Every candidate's limit is 35 at most, so no node below this one that
     // still has children lies deeper than 34.
     const int32_t deepest = std::max(searchRun.firstDepth, 34);
@@ -238,6 +247,14 @@ CandidateMove SecondMoveCell(const CandidateMove& opponent) {
     return answer;
 }
 
+bool HoldsAnyStone(const Board& board) {
+    for (int32_t i = PlayFirst; i <= PlayLast; ++i)
+        for (int32_t j = PlayFirst; j <= PlayLast; ++j)
+            if (board[i][j] == CellOwn || board[i][j] == CellOpponent)
+                return true;
+    return false;
+}
+
 } // namespace
 
 std::string AnswerSecondMove(Board& board, const CandidateMove& opponent) {
@@ -254,9 +271,18 @@ std::string DecideMoveWith(Board& board, GameState& state, NodeSearch search) {
     state.thinkStartTick = TickCount();
     searchStats.lastNodeCount = 0;
     if (state.moveCount == 2) {
-        const CandidateMove answer = SecondMoveCell(state.lastOpponentMove);
-        if (InPlayingArea(answer.x, answer.y) && board[answer.x][answer.y] == CellEmpty)
-            return AnswerSecondMove(board, state.lastOpponentMove);
+        const CandidateMove& opponent = state.lastOpponentMove;
+        if (InPlayingArea(opponent.x, opponent.y) &&
+            board[opponent.x][opponent.y] == CellOpponent) {
+            const CandidateMove answer = SecondMoveCell(opponent);
+            if (InPlayingArea(answer.x, answer.y) && board[answer.x][answer.y] == CellEmpty)
+                return AnswerSecondMove(board, opponent);
+        } else if (!HoldsAnyStone(board)) {
+            // No stone to answer, and none at all: the engine opens the game
+            // at the centre, as BEGIN does.
+            board[CentreCell][CentreCell] = CellOwn;
+            return MoveText(CentreCell - 1, CentreCell - 1);
+        }
     }
     return SearchRoot(board, state, search);
 }

@@ -9,6 +9,7 @@
 
 #include "analysis.h"
 #include "board.h"
+#include "classic/game_record.h"
 #include "position.h"
 
 constexpr int32_t SearchInfinity = 100000;
@@ -23,7 +24,9 @@ struct SearchContext {
     uint32_t turnStartTick = 0;
     uint32_t thinkStartTick = 0;
     int32_t timeUsed = 0;
-    uint64_t nodeCount = 0; // calls of MinMax, leaves included
+    int32_t timeLeft = 0;     // the manager's time left in the game ...
+    int32_t timeLeftKept = 0; // ... when 1
+    uint64_t nodeCount = 0;   // calls of MinMax, leaves included
 };
 
 SearchContext ContextFromGame(const GameState& state);
@@ -52,6 +55,15 @@ struct SearchRun {
 };
 extern SearchRun searchRun;
 void ResetSearchRun();
+
+// Share of the turn (or of the game's time left, when that is shorter) after
+// which the search gives up.
+constexpr double TimeCutShare = 0.8;
+
+// Milliseconds since the turn started after which interior nodes below the
+// root give up: the share of the turn limit, or of the time left in the game
+// when the manager has told it and it is the shorter.
+int32_t TurnAllowance(const SearchContext& context);
 
 // Milliseconds from `since` to `now` on the wrapping 32-bit tick counter.
 int32_t ElapsedMs(uint32_t now, uint32_t since);

@@ -26,8 +26,7 @@ int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour
     if (d > 1 && FiveInRow(colour, copy, move) == 1)
         return colour == CellOwn ? 500 * (limit - d + 1) : 500 * (d + 1 - limit);
     const uint32_t now = TickCount();
-    const auto allowed = static_cast<int32_t>(std::lround(0.8 * context.turnTimeout));
-    if (d > 1 && ElapsedMs(now, context.turnStartTick) > allowed)
+    if (d > 1 && ElapsedMs(now, context.turnStartTick) > TurnAllowance(context))
         return timeUpValue;
 
     MoveList list;

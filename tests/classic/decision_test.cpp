@@ -58,14 +58,73 @@ TEST_F(Decision, SecondMoveAnswersDiagonallyTowardTheMiddle) {
     }
 }
 
-TEST_F(Decision, SecondMoveAfterAnEmptyBoardAnswersTheRecordedStone) {
-    // BOARD without stones and DONE also leave the move count at 2: the rule
-    // answers next to the last opponent stone on record, (0, 0) in a fresh
-    // process, whose step toward the middle is the corner cell.
-    EXPECT_EQ(Exchange("START 20\r\nBOARD\r\nDONE\r\n"), "OK\r\n0,0\r\n");
-    // A game later the record is the previous game's opening stone.
-    EXPECT_EQ(Exchange("START 20\r\nTURN 15,4\r\nSTART 20\r\nBOARD\r\nDONE\r\n"),
-              "OK\r\n14,5\r\nOK\r\n14,5\r\n");
+TEST_F(Decision, NoStoneToAnswerOnAnEmptyBoardOpensAtTheCentre) {
+    // BOARD without stones and DONE leave the move count at 2, as one opening
+    // stone does; the record then names no stone of the board: (0, 0) in a
+    // fresh process, or a stone of the game before.
+    const struct {
+        const char* name;
+        const char* earlier; // played first, in the same process
+        const char* request;
+    } cases[] = {
+        {"fresh process, empty block", "", "START 20\r\nBOARD\r\nDONE\r\n"},
+        {"fresh process, DONE alone", "", "START 20\r\nDONE\r\n"},
+        {"after a game", "START 20\r\nTURN 15,4\r\n", "START 20\r\nBOARD\r\nDONE\r\n"},
+        {"off-board TURN after a game", "START 20\r\nTURN 15,4\r\n", "START 20\r\nTURN 20,3\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartUp();
+        Exchange(c.earlier);
+        const uint64_t nodesBefore = searchStats.totalNodeCount;
+        const std::string reply = Exchange(c.request, 1);
+        EXPECT_EQ(reply, "OK\r\n10,10\r\n");
+        EXPECT_EQ(gameBoard[CentreCell][CentreCell], CellOwn);
+        EXPECT_EQ(EmptyCells(gameBoard), 399);
+        EXPECT_EQ(game.moveCount, 2) << "the opening is not counted as a move";
+        EXPECT_EQ(game.timeUsed, 0);
+        EXPECT_EQ(searchStats.totalNodeCount, nodesBefore) << "and nothing is searched";
+        // One reading for the turn's start and one for the decision's; the
+        // opening itself reads no clock.
+        EXPECT_EQ(platform.scriptTick, 2u);
+    }
+}
+
+TEST_F(Decision, TheSecondMoveRuleAnswersOnlyAnOpponentStone) {
+    // The move count is 2 and the board holds stones; the rule answers the
+    // record only where it names an opponent's stone, and the search decides
+    // where it names an empty cell (a stale record) or the engine's own stone.
+    const struct {
+        const char* name;
+        CandidateMove record;
+        bool answeredByRule;
+    } cases[] = {
+        {"the record on the opponent's stone", Cell(16, 5), true},
+        {"the record on an empty cell", Cell(4, 4), false},
+        {"the record on the engine's stone", Cell(6, 6), false},
+        {"the record off the board", Cell(0, 0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartUp();
+        Exchange("START 20\r\n");
+        gameBoard[16][5] = CellOpponent;
+        gameBoard[6][6] = CellOwn;
+        game.lastOpponentMove = c.record;
+        game.moveCount = 2;
+        const std::string reply = DecideMove(gameBoard, game);
+        if (c.answeredByRule) {
+            EXPECT_EQ(reply, "14,5");
+            EXPECT_EQ(searchStats.lastNodeCount, 0u);
+        } else {
+            EXPECT_GT(searchStats.lastNodeCount, 0u) << "a search decides";
+            EXPECT_NE(reply, "10,10");
+        }
+        CandidateMove played;
+        ASSERT_TRUE(ParseMoveReply(reply, played)) << reply;
+        EXPECT_EQ(gameBoard[played.x][played.y], CellOwn);
+        EXPECT_EQ(EmptyCells(gameBoard), 397);
+    }
 }
 
 TEST_F(Decision, SecondMoveSearchesWhenItsCellIsTaken) {
@@ -187,9 +246,12 @@ TEST_F(Decision, FullBoardWithoutRootMoveIsReportedAndNothingIsPlayed) {
 
 // ------------------------------------------------------------ time account
 
-TEST_F(Decision, TimeUsedCarriesIntoTheNextGameAndLowersItsDepth) {
-    // A match limit of 1 ms: 80 % of it is 0.8, so any carried time lowers the
-    // depth limits of the next game's first search.
+TEST_F(Decision, EachGameHasItsOwnMatchAccount) {
+    // A match limit of 1 ms: 80 % of it is 0.8, so any time left on the
+    // account lowers the depth limits of a search. The first game spends
+    // time; START clears the account, so the second game searches as deep
+    // as the same game in a fresh process, where an account carried over
+    // from the first game would have lowered it.
     const std::string opening = "START 20\r\nTURN 9,9\r\n";
     const std::string secondTurn = "TURN 11,11\r\n";
 
@@ -197,20 +259,64 @@ TEST_F(Decision, TimeUsedCarriesIntoTheNextGameAndLowersItsDepth) {
     ASSERT_EQ(game.timeUsed, 0);
     Exchange(secondTurn, 1); // the clock moves while the engine searches
     const int32_t firstGame = game.timeUsed;
-    EXPECT_GT(firstGame, 0);
-
-    Exchange(opening);
-    EXPECT_EQ(game.timeUsed, firstGame) << "START keeps the account";
+    ASSERT_GT(firstGame, 0);
+    // The first game's account does lower a search's depth.
     Exchange(secondTurn); // a frozen clock
-    const uint64_t carriedNodes = searchStats.lastNodeCount;
+    const uint64_t loweredNodes = searchStats.lastNodeCount;
     EXPECT_EQ(game.timeUsed, firstGame) << "a search on a frozen clock adds nothing";
 
-    // The same game in a fresh process: nothing spent, nothing lowered.
+    Exchange(opening);
+    EXPECT_EQ(game.timeUsed, 0) << "START clears the account";
+    Exchange(secondTurn);
+    const uint64_t secondGameNodes = searchStats.lastNodeCount;
+
     StartUp();
     Exchange("INFO timeout_turn 5000\r\nINFO timeout_match 1\r\n" + opening);
     Exchange(secondTurn);
-    EXPECT_EQ(game.timeUsed, 0);
-    EXPECT_LT(carriedNodes, searchStats.lastNodeCount);
+    EXPECT_EQ(secondGameNodes, searchStats.lastNodeCount);
+    EXPECT_LT(loweredNodes, secondGameNodes);
+}
+
+// The manager's time left shortens the turn when it is the shorter limit: a
+// value below zero times out every interior node at once, as a negative turn
+// limit does, and START forgets it again.
+TEST_F(Decision, TimeLeftCutsTheSearchUntilTheNextStart) {
+    const std::string position = "BOARD\r\n10,10,2\r\n11,11,1\r\n9,9,2\r\n11,9,1\r\nDONE\r\n";
+    const auto nodesOf = [&](const std::string& setup, uint32_t tickStep) {
+        StartUp();
+        Exchange(setup + position, tickStep);
+        return searchStats.lastNodeCount;
+    };
+    const std::string game5000 = "START 20\r\nINFO timeout_turn 5000\r\n";
+    const uint64_t full = nodesOf(game5000, 1);
+    const uint64_t cutAtOnce = nodesOf(game5000 + "INFO time_left -1\r\n", 1);
+    EXPECT_EQ(cutAtOnce, 1u + static_cast<uint64_t>(MoveCount(rootMoves)))
+        << "the root and its children alone";
+    EXPECT_EQ(cutAtOnce, nodesOf("START 20\r\nINFO timeout_turn -1\r\n", 1));
+
+    const struct {
+        const char* timeLeft;
+        bool cut;
+    } cases[] = {
+        {"-1", true},
+        {"40", true},         // 32 ms; the clock moves 1 ms a reading
+        {"5000", false},      // as long as the turn: nothing changes
+        {"10000", false},     // longer than the turn
+        {"2147483647", false} // no limit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeLeft);
+        const uint64_t nodes = nodesOf(game5000 + "INFO time_left " + c.timeLeft + "\r\n", 1);
+        if (c.cut)
+            EXPECT_LT(nodes, full);
+        else
+            EXPECT_EQ(nodes, full);
+        // The same position in a new game after START: the full search.
+        StartUp();
+        Exchange(game5000 + "INFO time_left " + c.timeLeft + "\r\nSTART 20\r\n" + position, 1);
+        EXPECT_EQ(searchStats.lastNodeCount, full);
+    }
+    EXPECT_GT(nodesOf(game5000 + "INFO time_left 40\r\n", 1), cutAtOnce) << "cut later";
 }
 
 // ------------------------------------------------------------- node counts

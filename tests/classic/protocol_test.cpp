@@ -158,7 +158,6 @@ TEST_F(Protocol, AnswersEachCommand) {
         std::string output;
     } cases[] = {
         {"START 20", {"START 20\r\nEND\r\n"}, "OK\r\n"},
-        {"START 15", {"START 15\r\nEND\r\n"}, "OK\r\n"},
         {"START without a size", {"START\r\n"}, "OK\r\n"},
         {"STARTING acts as START", {"STARTING\r\n"}, "OK\r\n"},
         {"STAR is a whole key", {"STAR\r\n"}, "OK\r\n"},
@@ -180,8 +179,8 @@ TEST_F(Protocol, AnswersEachCommand) {
          "OK\r\n"},
         {"TURN 10,10 is answered diagonally", {"START 20\r\nTURN 10,10\r\n"}, "OK\r\n9,9\r\n"},
         {"TURN with two spaces plays at 0,0", {"START 20\r\nTURN  10,10\r\n"}, "OK\r\n1,1\r\n"},
-        {"DONE without BOARD asks for a move", {"START 20\r\nDONE\r\n"}, "OK\r\n0,0\r\n"},
-        {"empty BOARD then DONE", {"START 20\r\nBOARD\r\nDONE\r\n"}, "OK\r\n0,0\r\n"},
+        {"DONE without BOARD asks for a move", {"START 20\r\nDONE\r\n"}, "OK\r\n10,10\r\n"},
+        {"empty BOARD then DONE", {"START 20\r\nBOARD\r\nDONE\r\n"}, "OK\r\n10,10\r\n"},
         {"two commands in one read, CR LF then LF", {"START 20\r\nABOUT\n"}, "OK\r\n" + about},
         {"a line in several pieces", {"STA", "RT 2", "0\r", "\nABO", "UT\r\n"}, "OK\r\n" + about},
         {"CR LF split over two reads", {"START 20\r", "\n", "ABOUT\r", "\n"}, "OK\r\n" + about},
@@ -213,10 +212,12 @@ TEST_F(Protocol, FreshProcessHasNoRingAndAZeroGameRecord) {
     EXPECT_EQ(templateCount, 176);
 }
 
-TEST_F(Protocol, StartLaysTheBoardAndKeepsTheRestOfTheRecord) {
+TEST_F(Protocol, StartLaysTheBoardClearsTheGamesClocksAndKeepsTheRest) {
     gameBoard[5][5] = CellOwn;
     game.moveCount = 17;
     game.timeUsed = 1234;
+    game.timeLeft = 50;
+    game.timeLeftKept = 1;
     game.turnTimeout = 700;
     game.matchTimeout = 9000;
     game.boardMode = 1;
@@ -227,7 +228,8 @@ TEST_F(Protocol, StartLaysTheBoardAndKeepsTheRestOfTheRecord) {
     ResetBoard(reset);
     EXPECT_EQ(gameBoard, reset);
     EXPECT_EQ(game.moveCount, 1);
-    EXPECT_EQ(game.timeUsed, 1234);
+    EXPECT_EQ(game.timeUsed, 0) << "the match account belongs to one game";
+    EXPECT_EQ(game.timeLeftKept, 0) << "and so does the time left";
     EXPECT_EQ(game.turnTimeout, 700);
     EXPECT_EQ(game.matchTimeout, 9000);
     EXPECT_EQ(game.boardMode, 1);
@@ -235,9 +237,38 @@ TEST_F(Protocol, StartLaysTheBoardAndKeepsTheRestOfTheRecord) {
     EXPECT_EQ(game.lastOpponentMove.y, 6);
 }
 
-// The size after START is not read: the board is 20 x 20 either way.
-TEST_F(Protocol, StartFifteenStillPlaysOnTwentyByTwenty) {
-    EXPECT_EQ(Converse("START 15\r\nTURN 19,19\r\n"), "OK\r\n18,18\r\n");
+// A size after START other than 20 is refused with a text that names 20; the
+// number is read as INFO reads its values, and an empty field is no size.
+// Either way the new game is laid on the 20 x 20 board.
+TEST_F(Protocol, StartRefusesEveryBoardButTwentyAndLaysTheGameAnyway) {
+    const std::string refused = std::string(UnplayableSizeReply) + "\r\n";
+    const struct {
+        const char* line;
+        bool playable;
+    } cases[] = {
+        {"START", true},        {"STARTING", true},         {"START 20", true},
+        {"START 020", true},    {"START 20 20", true},      {"START +20", true},
+        {"START $14", true},    {"START 4294967316", true}, // 20 in its low 32 bits
+        {"START  15", true},                                // two spaces: the size field is empty
+        {"START 20,20", true},                              // the number ends at the comma
+        {"START 15", false},    {"START 15 15", false},     {"START 19", false},
+        {"START abc", false},   {"START -20", false},       {"START 0", false},
+        {"STARTING 15", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        StartUp();
+        game.moveCount = 9;
+        gameBoard[5][5] = CellOpponent;
+        EXPECT_EQ(Converse(std::string(c.line) + "\r\n"), c.playable ? "OK\r\n" : refused);
+        Board reset{};
+        ResetBoard(reset);
+        EXPECT_EQ(gameBoard, reset);
+        EXPECT_EQ(game.moveCount, 1);
+    }
+    // A manager that reads no reply plays on the 20 x 20 board.
+    StartUp();
+    EXPECT_EQ(Converse("START 15\r\nTURN 19,19\r\n"), refused + "18,18\r\n");
     EXPECT_EQ(gameBoard[20][20], CellOpponent);
     EXPECT_EQ(gameBoard[19][19], CellOwn);
 }
@@ -344,8 +375,8 @@ TEST_F(Protocol, TurnCoordinatesOnAndOffTheBoard) {
             EXPECT_EQ(CountStones(CellOpponent), 0);
             EXPECT_EQ(game.lastOpponentMove.x, 7);
             EXPECT_EQ(game.lastOpponentMove.y, 7);
-            // The second move then answers the last stone recorded.
-            EXPECT_EQ(output, "OK\r\n7,7\r\n");
+            // No stone to answer and none on the board: the centre.
+            EXPECT_EQ(output, "OK\r\n10,10\r\n");
         }
     }
 }
@@ -374,7 +405,6 @@ TEST_F(Protocol, InfoSetsTheTimeLimits) {
         {"INFO timeout_turn\t900", 0, 0},
         {"INFO Timeout_turn 900", 0, 0},
         {"INFO timeout_turns 900", 0, 0},
-        {"INFO time_left 900", 0, 0},
         {"INFO max_memory 83886080", 0, 0},
         {"INFO game_type 1", 0, 0},
         {"INFO", 0, 0},
@@ -387,6 +417,35 @@ TEST_F(Protocol, InfoSetsTheTimeLimits) {
     }
 }
 
+// The time left is kept as INFO reads its values, until the next START;
+// the turn and match limits stay as they are.
+TEST_F(Protocol, InfoTimeLeftIsKeptUntilTheNextStart) {
+    const struct {
+        const char* line;
+        int32_t kept; // 0: nothing kept
+        int32_t timeLeft;
+    } cases[] = {
+        {"INFO time_left 900", 1, 900},        {"INFO time_left 0", 1, 0},
+        {"INFO time_left -5", 1, -5},          {"INFO time_left 2147483647", 1, 2147483647},
+        {"INFO time_left 4294968196", 1, 900}, {"INFO time_left", 1, 0},
+        {"INFO time_left $384", 1, 900},       {"INFO time_left  900", 1, 0},
+        {"INFO Time_left 900", 0, 0},          {"INFO time_lefts 900", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        StartUp();
+        EXPECT_EQ(Converse("START 20\r\nINFO timeout_turn 5000\r\n"s + c.line + "\r\n"), "OK\r\n");
+        EXPECT_EQ(game.timeLeftKept, c.kept);
+        EXPECT_EQ(game.timeLeft, c.timeLeft);
+        EXPECT_EQ(game.turnTimeout, 5000);
+        EXPECT_EQ(game.matchTimeout, 0);
+    }
+    StartUp();
+    Converse("START 20\r\nINFO time_left 900\r\nINFO time_left 40\r\n");
+    EXPECT_EQ(game.timeLeft, 40) << "the last word holds";
+    Converse("START 20\r\n");
+    EXPECT_EQ(game.timeLeftKept, 0);
+}
 // One stone line after BOARD: which cell it writes, and whether it counts.
 TEST_F(Protocol, StoneLinesByOwner) {
     const struct {
@@ -461,19 +520,22 @@ TEST_F(Protocol, LastOpponentStoneListedIsTheLastOpponentMove) {
     EXPECT_EQ(game.lastOpponentMove.y, 4);
 }
 
-// With no stone recorded yet the second-move rule answers next to cell (0, 0);
-// in a later game it answers next to the previous game's last opponent stone.
-TEST_F(Protocol, EmptyBoardThenDoneAnswersTheLastRecordedStone) {
-    EXPECT_EQ(Converse("START 20\r\nBOARD\r\nDONE\r\n"), "OK\r\n0,0\r\n");
+// An empty board block gives no stone to answer: the engine opens at the
+// centre, in a fresh process as after a game whose last opponent stone the
+// new board no longer holds. The record itself is kept.
+TEST_F(Protocol, EmptyBoardThenDoneOpensAtTheCentre) {
+    EXPECT_EQ(Converse("START 20\r\nBOARD\r\nDONE\r\n"), "OK\r\n10,10\r\n");
     EXPECT_EQ(game.moveCount, 2);
-    EXPECT_EQ(gameBoard[1][1], CellOwn);
+    EXPECT_EQ(gameBoard[11][11], CellOwn);
+    EXPECT_EQ(CountStones(CellOwn), 1);
 
     StartUp();
     EXPECT_EQ(Converse("START 20\r\nTURN 15,3\r\nSTART 20\r\nBOARD\r\nDONE\r\n"),
-              "OK\r\n14,4\r\nOK\r\n14,4\r\n");
+              "OK\r\n14,4\r\nOK\r\n10,10\r\n");
     EXPECT_EQ(game.lastOpponentMove.x, 16);
     EXPECT_EQ(game.lastOpponentMove.y, 4);
     EXPECT_EQ(CountStones(CellOpponent), 0);
+    EXPECT_EQ(CountStones(CellOwn), 1);
 }
 
 // In board mode every key works as usual and leaves board mode; only lines
@@ -481,7 +543,7 @@ TEST_F(Protocol, EmptyBoardThenDoneAnswersTheLastRecordedStone) {
 TEST_F(Protocol, CommandsInsideBoardMode) {
     const std::string output = Converse("START 20\r\nBOARD\r\nABOUT\r\n\r\nINFO timeout_turn 5\r\n"
                                         "TURN 10,10\r\nSTART 20\r\nXYZ\r\nBOARD\r\nDONE\r\n\r\n");
-    EXPECT_EQ(output, "OK\r\n" + about + "9,9\r\nOK\r\n9,9\r\nUNKNOWN\r\n");
+    EXPECT_EQ(output, "OK\r\n" + about + "9,9\r\nOK\r\n10,10\r\nUNKNOWN\r\n");
     EXPECT_EQ(game.turnTimeout, 5);
     EXPECT_EQ(game.boardMode, 0);
     // The second START cleared the first game's stones; XYZ placed none.
@@ -489,13 +551,12 @@ TEST_F(Protocol, CommandsInsideBoardMode) {
     EXPECT_EQ(CountStones(CellOwn), 1);
 }
 
-TEST_F(Protocol, TimeUsedCarriesOverIntoTheNextGame) {
+TEST_F(Protocol, StartClearsTheTimeUsedInTheGameBefore) {
     const std::string output = Converse("START 20\r\nBEGIN\r\nTURN 10,11\r\n");
     ASSERT_EQ(output.substr(0, 11), "OK\r\n10,10\r\n");
-    const int32_t used = game.timeUsed;
-    EXPECT_GT(used, 0);
+    EXPECT_GT(game.timeUsed, 0);
     Converse("START 20\r\n");
-    EXPECT_EQ(game.timeUsed, used);
+    EXPECT_EQ(game.timeUsed, 0);
     EXPECT_EQ(game.moveCount, 1);
 }
 

@@ -8,12 +8,13 @@
 #include "classic/protocol.h"
 #include "platform.h"
 
-// The engine's time account is process-wide and never reset; after 2^31 ms of
-// thinking it must stay at its largest value rather than wrap to a negative time.
+// The engine's time account grows through a game; after 2^31 ms of thinking
+// it must stay at its largest value rather than wrap to a negative time.
 TEST(TimeAccount, SaturatesInsteadOfWrapping) {
     StartUp();
-    PlatformUseScript("START 20\r\nINFO timeout_turn 1000\r\nBOARD\r\n10,10,2\r\n11,11,1\r\n"
-                      "DONE\r\nEND\r\n");
+    PlatformUseScript("START 20\r\nINFO timeout_turn 1000\r\n");
+    ProtocolLoop();
+    PlatformUseScript("BOARD\r\n10,10,2\r\n11,11,1\r\nDONE\r\nEND\r\n");
     platform.scriptTickStep = 100; // every search takes far more than 5 ms
     game.timeUsed = INT32_MAX - 5;
     EXPECT_EQ(ProtocolLoop(), 0);
