@@ -46,10 +46,8 @@ std::array<CellWindows, CellCount> BuildCellWindows() {
     return cells;
 }
 
-DerivedTables derivedTables;
-
 void BuildDerivedTables() {
-    std::array<RowSummary, TemplateRows + 1>& rowSummary = derivedTables.rowSummary;
+    std::array<RowSummary, TemplateRows + 1>& rowSummary = derived.rowSummary;
     rowSummary[0] = RowSummary{};
     rowSummary[0].rank = RankCount;
     for (int32_t r = 1; r <= TemplateRows; ++r) {
@@ -69,7 +67,7 @@ void BuildDerivedTables() {
         rowSummary[r] = summary;
     }
     for (int32_t key = 0; key < PatternIndexSize; ++key)
-        derivedTables.rowOfKey[key] = static_cast<uint8_t>(PatternIndex[key]);
+        derived.rowOfKey[key] = static_cast<uint8_t>(PatternIndex[key]);
 }
 
 } // namespace
@@ -80,7 +78,7 @@ void BuildDerivedTables() {
 constinit const std::array<WindowCells, WindowCount> windowCells = BuildWindowCells();
 constinit const std::array<uint8_t, WindowCount> windowInArea = BuildWindowInArea();
 const std::array<CellWindows, CellCount> cellWindows = BuildCellWindows();
-const DerivedTables& derived = derivedTables;
+DerivedTables derived;
 
 void BuildPatternTables() {
     TemplateTable = {};

@@ -68,13 +68,14 @@ struct RowSummary {
     std::array<uint8_t, 6> spaces{}; // listed spaces in list order
 };
 
-// The derived tables of the template table: built by BuildPatternTables.
+// The tables derived from the template table. BuildPatternTables alone
+// writes them, once at start-up; everything else only reads them.
 struct DerivedTables {
     std::array<RowSummary, TemplateRows + 1> rowSummary{};
     // PatternIndex narrowed to a byte per key, which keeps the lookup in cache.
     std::array<uint8_t, PatternIndexSize> rowOfKey{};
 };
-extern const DerivedTables& derived;
+extern DerivedTables derived;
 
 // Builds the template table and pattern index afresh, then the tables
 // derived from them. Each engine's start-up calls it once.

@@ -9,12 +9,17 @@
 
 MoveList rootMoves(1);
 SearchStats searchStats;
+namespace {
+
 SearchRun searchRun;
+
+} // namespace
 
 void ResetSearchRun() {
     searchRun.position = Position{};
     ClearScratch(searchRun.scratch);
-    searchRun.lists.clear();
+    // The per-depth lists keep their room: a node writes its list before it
+    // reads it, so what they held before carries nothing into a new search.
     searchRun.firstDepth = 1;
     searchRun.allowed = 0;
 }

@@ -44,8 +44,8 @@ extern SearchStats searchStats;
 
 // The search's working state: the one Position every node plays on, a
 // candidate list for each depth, the analysis's working space, and the turn's
-// time allowance. Kept between searches so that no node allocates; start-up
-// resets it.
+// time allowance. One record, private to the search, kept between searches
+// so that no node allocates; start-up resets it.
 struct SearchRun {
     Position position;
     AnalysisScratch scratch;
@@ -53,7 +53,6 @@ struct SearchRun {
     int32_t firstDepth = 1; // depth of the node the search was entered at
     int32_t allowed = 0;    // milliseconds of the turn after which nodes give up
 };
-extern SearchRun searchRun;
 void ResetSearchRun();
 
 // Share of the turn (or of the game's time left, when that is shorter) after
