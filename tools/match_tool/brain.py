@@ -12,6 +12,7 @@ import threading
 import time
 
 END_GRACE_S = 1.0  # a brain still running this long after END is killed
+WRITE_STALL_S = 10.0  # a brain whose input pipe stays full this long has stopped reading
 MAX_LINE_BYTES = 65536  # a longer line without an end is garbage
 
 
@@ -69,16 +70,33 @@ class Brain:
         self.pending = b""
         self.poller = select.poll()
         self.poller.register(self.process.stdout.fileno(), select.POLLIN)
+        # A brain that never reads must not hang the tool on a full pipe.
+        os.set_blocking(self.process.stdin.fileno(), False)
 
     def send(self, lines):
-        """Writes the lines, each ended by CR LF, in one write."""
+        """Writes the lines, each ended by CR LF."""
         data = "".join(line + "\r\n" for line in lines).encode()
         fd = self.process.stdin.fileno()
         try:
             while data:
-                data = data[os.write(fd, data):]
+                try:
+                    data = data[os.write(fd, data):]
+                except BlockingIOError:
+                    writable = select.poll()
+                    writable.register(fd, select.POLLOUT)
+                    if not writable.poll(WRITE_STALL_S * 1000):
+                        raise BrainGone("has not read its input for %g s" % WRITE_STALL_S)
         except OSError as error:  # BrokenPipeError above all
             raise BrainGone("stopped reading its input (%s)" % error.strerror) from None
+
+    def drain(self):
+        """Drops what the brain wrote and nobody asked for (a reused brain's
+        lines after its last move), so that it is not read as an answer."""
+        self.pending = b""
+        fd = self.process.stdout.fileno()
+        for _ in range(16):  # a brain that writes on and on is not waited for
+            if not self.poller.poll(0) or not os.read(fd, 65536):
+                break
 
     def read_line(self, deadline):
         """The next line (without its CR LF or LF) and the monotonic time at

@@ -5,6 +5,7 @@ import json
 import os
 import shlex
 import shutil
+import signal
 import sys
 
 from .board import MAX_SIZE, MIN_SIZE, rule_error
@@ -36,6 +37,10 @@ of the brain to move, which loses: an illegal move (off the board or on a
 taken cell), a reply later than its turn limit + --tolerance, a total past its
 match limit, a crash (end of its output), a malformed reply, a START answered
 by anything but OK, or (with --enforce-memory) memory above --max-memory.
+
+An openings file holds one opening a line: its stones in the order of play,
+the first player's first, as absolute protocol coordinates x,y separated by
+spaces; '#' starts a comment, '-' alone is the empty opening.
 """
 
 EPILOG = """\
@@ -103,8 +108,8 @@ def parser():
                    help="command line of engine1, split like a shell would (shlex) but never "
                    "run through a shell")
     g.add_argument("--engine2", required=True, metavar="CMD", help="command line of engine2")
-    g.add_argument("--name1", help="engine1's name in the report (default: its file name)")
-    g.add_argument("--name2", help="engine2's name in the report")
+    g.add_argument("--name1", metavar="NAME", help="engine1's name in the report (default: its file name)")
+    g.add_argument("--name2", metavar="NAME", help="engine2's name in the report")
     g.add_argument("--reuse", action="store_true",
                    help="keep each brain's process from game to game and send START again "
                    "(default: a new process for every game); a brain that lost by a fault "
@@ -158,7 +163,8 @@ def parser():
                    help="report the SPRT of H0: Elo = ELO0 against H1: Elo = ELO1 (logistic "
                    "Elo; alpha and beta default 0.05)")
     g.add_argument("--sprt-stop", action="store_true",
-                   help="start no new game pair once the SPRT accepts H0 or H1")
+                   help="end the match once the SPRT accepts H0 or H1: no game starts, and "
+                   "the games in play are cut short and left out")
     g = p.add_argument_group("output")
     g.add_argument("--pgn", "--log", dest="pgn", metavar="FILE",
                    help="write each game (tags, moves with the ms of each reply, result, "
@@ -186,6 +192,10 @@ def _engine_argv(p, text, option):
     if not found or not os.path.isfile(found) or not os.access(found, os.X_OK):
         p.error("%s: %s is not an executable program" % (option, program))
     return argv
+
+
+def _interrupt(signum, frame):
+    raise KeyboardInterrupt
 
 
 def default_name(argv):
@@ -255,6 +265,8 @@ def main(argv=None):
               args.rule, limits[0][0], limits[0][1], limits[1][0], limits[1][1],
               args.concurrency, ", reuse" if args.reuse else ""), flush=True)
     match = Match(engines, settings, specs, options)
+    # SIGTERM as Ctrl-C: the brains are killed and the games so far reported.
+    signal.signal(signal.SIGTERM, _interrupt)
     records = match.run()
     info = {"openings": path, "openings_count": len(openings), "repeat": repeat,
             "seed": args.seed, "scheduled": len(specs), "concurrency": args.concurrency,

@@ -113,6 +113,7 @@ def _open(brain, engine, settings):
         except OSError as error:
             return CRASH, "cannot start %s: %s" % (engine.argv[0], error.strerror)
     try:
+        brain.drain()
         brain.send(["START %d" % settings.size])
         reply, _ = brain.read_reply(time.monotonic() + settings.start_timeout_s)
         if reply.strip() != "OK":

@@ -163,9 +163,10 @@ def format_summary(summary):
             basis += "; %d unpaired games left out" % summary["unpaired_games"]
     else:
         basis = "%d games, trinomial (no complete game pair)" % elo["units"]
-    low, high = float(elo["elo_low"]), float(elo["elo_high"])
-    lines.append("Elo difference: %+.1f +- %.1f (95%%: %+.1f .. %+.1f), from %s; LOS %.1f%%" % (
-        float(elo["elo"]), (high - low) / 2, low, high, basis, 100 * elo["los"]))
+    value, low, high = float(elo["elo"]), float(elo["elo_low"]), float(elo["elo_high"])
+    spread = " +- %.1f" % ((high - low) / 2) if math.isfinite(low) and math.isfinite(high) else ""
+    lines.append("Elo difference: %+.1f%s (95%%: %+.1f .. %+.1f), from %s; LOS %.1f%%" % (
+        value, spread, low, high, basis, 100 * elo["los"]))
     test = summary["sprt"]
     if test:
         lines.append("SPRT elo0 %g, elo1 %g (alpha %g, beta %g), %s: LLR %.2f, bounds %.2f .. "
