@@ -4,6 +4,7 @@ Each brain gets its own session (process group), so that a brain that has
 not ended within the grace period after END is killed together with any
 helper process it started."""
 
+import errno
 import os
 import select
 import signal
@@ -45,6 +46,7 @@ class Brain:
         # Reaping a process and signalling its group happen under this lock,
         # so that kill() from another thread never signals a reused id.
         self.reap_lock = threading.Lock()
+        self.cancelled = False  # killed before or while it played: not to start again
 
     def alive(self):
         with self.reap_lock:
@@ -54,19 +56,26 @@ class Brain:
         """SIGKILL to the brain's group from any thread: the thread that plays
         with it then reads the end of its output and stops it as usual."""
         with self.reap_lock:
+            self.cancelled = True
             process = self.process
             if process is not None and process.returncode is None:
-                try:
-                    os.killpg(process.pid, signal.SIGKILL)
-                except OSError:
-                    pass
+                # The process itself as well: just after the fork its own
+                # group may not exist yet.
+                for kill in (os.killpg, os.kill):
+                    try:
+                        kill(process.pid, signal.SIGKILL)
+                    except OSError:
+                        pass
 
     def start(self):
         """Raises OSError when the program cannot be started."""
-        self.process = subprocess.Popen(
-            self.argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            stderr=self.stderr if self.stderr is not None else subprocess.DEVNULL,
-            bufsize=0, start_new_session=True)
+        with self.reap_lock:  # a kill() from now on finds the process
+            if self.cancelled:
+                raise OSError(errno.ECANCELED, "the match has stopped")
+            self.process = subprocess.Popen(
+                self.argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                stderr=self.stderr if self.stderr is not None else subprocess.DEVNULL,
+                bufsize=0, start_new_session=True)
         self.pending = b""
         self.poller = select.poll()
         self.poller.register(self.process.stdout.fileno(), select.POLLIN)

@@ -125,7 +125,10 @@ class Match:
                 try:
                     record = play_game(spec, self.engines, self.settings, brains, self._chatter(spec))
                 except MatchAbort as error:
-                    self._fail("no game can be played: %s" % error)
+                    with self.lock:
+                        cut_short = self.stopped  # its brains were killed on purpose
+                    if not cut_short:
+                        self._fail("no game can be played: %s" % error)
                 except Exception:  # a fault of the tool: stop the match, say where
                     self._fail("the tool failed in game %d:\n%s" % (spec.number,
                                                                     traceback.format_exc()))
