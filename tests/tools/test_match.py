@@ -287,12 +287,12 @@ class GamesTest(unittest.TestCase):
         return os.path.join(self.folder.name, name)
 
     def test_a_match_and_its_protocol(self):
-        log = self.path("record1")
+        log, log2 = self.path("record1"), self.path("record2")
         pgn = self.path("games.txt")
         summary, out, _, code = run_match(
-            fake("--moves", ROW_FIVE, "--record", log), fake("--moves", SPACED),
-            "--openings", "empty", "--tc", "3000/0", "--pgn", pgn, "--name1", "row",
-            "--name2", "spaced")
+            fake("--moves", ROW_FIVE, "--record", log), fake("--moves", SPACED, "--record", log2),
+            "--openings", "empty", "--tc1", "3000/0", "--tc2", "1500/60000", "--pgn", pgn,
+            "--name1", "row", "--name2", "spaced")
         self.assertEqual(code, 0, out)
         self.assertEqual((summary["wins"], summary["losses"], summary["draws"]), (2, 0, 0))
         self.assertEqual(summary["reasons"]["losses"]["spaced"], {"five": 2})
@@ -313,6 +313,10 @@ class GamesTest(unittest.TestCase):
         # As second player its first request is BOARD with the opponent's stone.
         self.assertEqual(second[:10], setup + ["INFO time_left 2147483647", "BOARD", "0,10,2",
                                                "DONE"])
+        # Engine2's own limits; its match clock starts full.
+        other = sessions(log2)[0]
+        self.assertEqual(other[1:3], ["INFO timeout_turn 1500", "INFO timeout_match 60000"])
+        self.assertIn("INFO time_left 60000", other)
         with open(pgn) as f:
             text = f.read()
         self.assertIn('[Result "1-0"]', text)
@@ -460,6 +464,15 @@ class GamesTest(unittest.TestCase):
         (only,) = sessions(log)
         self.assertEqual(only.count("START 20"), 4)
         self.assertEqual(only.count("END"), 1)
+
+    def test_reuse_starts_a_faulty_brain_anew(self):
+        log = self.path("record1")
+        summary, out, _, code = run_match(
+            fake("--moves", ROW_FIVE, "--crash-at", "2", "--record", log),
+            fake("--moves", SPACED), "--openings", "empty", "--games", "2", "--reuse")
+        self.assertEqual(code, 0, out)
+        self.assertEqual(list(summary["reasons"]["losses"].values())[0], {"crash": 2})
+        self.assertEqual([lines.count("START 20") for lines in sessions(log)], [1, 1])
 
     def test_parallel_games_keep_their_pairs(self):
         summary, out, _, code = run_match(
