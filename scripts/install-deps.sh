@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ ninja-build libgtest-dev valgrind clang-format
+  cmake g++ ninja-build libgtest-dev valgrind clang-format python3
   # The Windows engine: the MinGW-w64 cross compiler (its win32-threads
   # variant is enough, the engine starts no thread) and wine to run the .exe.
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
