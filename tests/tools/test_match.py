@@ -20,7 +20,7 @@ TOOL = os.path.join(TOOLS, "match.py")
 FAKE = os.path.join(HERE, "fixtures", "fake_brain.py")
 sys.path.insert(0, TOOLS)
 
-from match_tool import board, stats  # noqa: E402
+from match_tool import board, renju, stats  # noqa: E402
 from match_tool.openings import OpeningError, load_openings  # noqa: E402
 
 # Five in the top row for the first engine; cells two apart, which never make
@@ -121,9 +121,83 @@ class AdjudicationTest(unittest.TestCase):
 
     def test_rules_without_an_adjudicator_are_refused(self):
         self.assertIsNone(board.rule_error(board.CARO))
-        self.assertIn("forbidden", board.rule_error(board.RENJU))
+        self.assertIsNone(board.rule_error(board.RENJU))
         self.assertIn("not supported", board.rule_error(board.CONTINUOUS))
         self.assertIn("not supported", board.rule_error(3))
+
+
+class RenjuTest(unittest.TestCase):
+    """The first player's forbidden points under renju, on a 15 x 15 board.
+    Diagrams as above; '?' is the empty cell asked about."""
+
+    CASES = [
+        # name, diagram, expected reason (None: black may play there), and
+        # where the diagram's top-left cell lies
+        ("one open three", [".XX?.."], None, (3, 3)),
+        ("double three across", ["...X...", "...X...", ".XX?...", "......."], "double three",
+         (3, 3)),
+        ("double three on the diagonals", ["X...X", ".X.X.", "..?..", ".....", "....."],
+         "double three", (3, 3)),
+        ("a split three counts", [".X.X?.", "......", "....X.", "....X.", "......"],
+         "double three", (3, 3)),
+        ("a three closed at one end is none", ["OXX?...", "...X...", "...X..."], None, (3, 3)),
+        ("a three the edge closes is none", ["XX?...", "..X...", "..X..."], None, (0, 3)),
+        ("the same three away from the edge", ["XX?...", "..X...", "..X..."], "double three",
+         (3, 3)),
+        ("four-three is allowed", ["...X...", "...X...", ".XX?...", "...X..."], None, (3, 3)),
+        ("a broken four and a three", ["X.XX?..", "....X..", "....X.."], None, (3, 3)),
+        ("double four across", ["...X...", "...X...", "XXX?...", "...X..."], "double four",
+         (3, 3)),
+        ("double four in one line", ["X.X?X.X"], "double four", (3, 3)),
+        ("overline", ["XXX?XX"], "overline", (3, 3)),
+        ("a long overline", ["XXXX?XXX"], "overline", (3, 3)),
+        ("a five is never forbidden", ["XX?XX", "..X..", "..X..", "..X.."], None, (3, 3)),
+        ("a five beside an overline elsewhere",
+         ["XXXX?", "....X", "....X", "....X", "....X", "....X"], None, (3, 3)),
+        # The horizontal three's only straight-four point, right of '?', is
+        # an overline point in its column, so that three does not count.
+        ("a three whose straight four is forbidden is none",
+         ["......", "......", ".....X", "....XX", "....XX", "O.XX?.", ".....X", ".....X"],
+         None, (3, 3)),
+        ("the same without the overline point is a double three",
+         ["......", "......", "......", "....X.", "....X.", "O.XX?.", "......", "......"],
+         "double three", (3, 3)),
+    ]
+
+    def test_diagrams(self):
+        for name, diagram, expected, (x0, y0) in self.CASES:
+            with self.subTest(name):
+                b = board.Board(15)
+                asked = None
+                for dy, row in enumerate(diagram):
+                    for dx, c in enumerate(row):
+                        x, y = x0 + dx, y0 + dy
+                        if c == "X":
+                            b.place(x, y, board.FIRST)
+                        elif c == "O":
+                            b.place(x, y, board.SECOND)
+                        elif c == "?":
+                            asked = (x, y)
+                before = list(b.cells)
+                self.assertEqual(renju.forbidden(b, *asked), expected)
+                self.assertEqual(b.cells, before, "the board is left as it was")
+
+    def test_renju_fives(self):
+        # White's overline wins; black's does not.
+        b = board.Board(15)
+        for x in (0, 1, 2, 4, 5, 3):
+            b.place(x, 7, board.SECOND)
+        self.assertEqual(len(board.winning_line(b, 3, 7, board.RENJU)), 6)
+        b = board.Board(15)
+        for x in (0, 1, 2, 4, 5):
+            b.place(x, 7, board.FIRST)
+        b.place(3, 7, board.FIRST)
+        self.assertIsNone(board.winning_line(b, 3, 7, board.RENJU), "black's six is no five")
+        b = board.Board(15)
+        for x in (0, 1, 3, 4):
+            b.place(x, 7, board.FIRST)
+        b.place(2, 7, board.FIRST)
+        self.assertEqual(len(board.winning_line(b, 2, 7, board.RENJU)), 5)
 
 
 class StatsTest(unittest.TestCase):
@@ -439,6 +513,18 @@ class GamesTest(unittest.TestCase):
                 self.assertEqual(code, 0, out)
                 self.assertEqual(summary["game_list"][0]["five"], five)
 
+    def test_renju_forbidden_move_loses(self):
+        # The first player's sixth stone, 3,0, would make an overline: under
+        # renju it loses there; white's stones elsewhere decide nothing.
+        moves = "0,0 1,0 2,0 4,0 5,0 3,0 0,2 1,2 2,2 3,2 4,2"
+        summary, out, _, code = run_match(
+            fake("--moves", moves), fake("--moves", SPACED), "--openings", "empty",
+            "--games", "1", "--rule", "4")
+        self.assertEqual(code, 0, out)
+        game = summary["game_list"][0]
+        self.assertEqual(game["reason"], "forbidden move")
+        self.assertIn("3,0 is forbidden: overline", game["detail"])
+
     def test_brain_that_ignores_end_is_killed(self):
         log = self.path("record2")
         summary, out, _, code = run_match(
@@ -515,7 +601,7 @@ class GamesTest(unittest.TestCase):
 
     def test_bad_settings_are_refused(self):
         cases = [
-            (["--rule", "4"], "renju"),
+            (["--rule", "2"], "continuous"),
             (["--board", "4"], "--board"),
             (["--tc", "0/1000"], "turn limit"),
             (["--sprt", "10,0"], "elo0"),

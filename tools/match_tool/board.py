@@ -16,7 +16,7 @@ EXACT_FIVE = 1
 CONTINUOUS = 2
 RENJU = 4
 CARO = 8
-RULE_NAMES = {FREESTYLE: "freestyle", EXACT_FIVE: "exactly five", CARO: "caro"}
+RULE_NAMES = {FREESTYLE: "freestyle", EXACT_FIVE: "exactly five", RENJU: "renju", CARO: "caro"}
 
 MIN_SIZE = 5
 MAX_SIZE = 20
@@ -29,12 +29,9 @@ def rule_error(rule):
     """None when the tool can adjudicate `rule`, else the reason it cannot."""
     if rule in RULE_NAMES:
         return None
-    if rule & RENJU:
-        return ("rule %d (renju) is not supported: judging it needs forbidden-move "
-                "detection (double three, double four, overline for the first player)" % rule)
     if rule & CONTINUOUS:
         return "rule %d (continuous game) is not supported: games end at the first five" % rule
-    return "rule %d is not supported (0 freestyle, 1 exactly five, 8 caro)" % rule
+    return "rule %d is not supported (0 freestyle, 1 exactly five, 4 renju, 8 caro)" % rule
 
 
 def other(colour):
@@ -82,14 +79,17 @@ def winning_line(board, x, y, rule):
     or None. Freestyle: five or more in a row. Exactly five: a row of exactly
     five; a longer row (overline) does not win, though another direction may.
     Caro: exactly five, and not when the opponent's stones close both ends (a
-    row ending at the board's edge is not closed there)."""
+    row ending at the board's edge is not closed there). Renju: exactly five
+    for the first player, five or more for the second (the first player's
+    forbidden points are judged before the stone is placed, in renju.py)."""
     colour = board.at(x, y)
     assert colour in (FIRST, SECOND)
     for dx, dy in DIRECTIONS:
         ahead, end_ahead = _run(board, x, y, dx, dy, colour)
         behind, end_behind = _run(board, x, y, -dx, -dy, colour)
         length = 1 + ahead + behind
-        if length < 5 or (length > 5 and rule != FREESTYLE):
+        overline_wins = rule == FREESTYLE or (rule == RENJU and colour == SECOND)
+        if length < 5 or (length > 5 and not overline_wins):
             continue
         if rule == CARO and end_ahead == other(colour) and end_behind == other(colour):
             continue

@@ -7,8 +7,9 @@ import time
 from dataclasses import dataclass, field
 from typing import List, Optional
 
-from .board import FIRST, SECOND, Board, other, winning_line
+from .board import FIRST, RENJU, SECOND, Board, other, winning_line
 from .brain import BrainGarbage, BrainGone, BrainTimeout
+from .renju import forbidden
 
 UNLIMITED_MS = 2147483647  # time_left when there is no match limit
 GAME_TYPE_BRAIN = 1  # INFO game_type: the opponent is a brain
@@ -25,7 +26,8 @@ CRASH = "crash"
 MALFORMED = "malformed reply"
 REFUSED = "refused board"
 MEMORY = "memory"
-FAULTS = (ILLEGAL, TIME_OUT, MATCH_TIME, CRASH, MALFORMED, REFUSED, MEMORY)
+FORBIDDEN = "forbidden move"  # renju: the first player on a forbidden point
+FAULTS = (ILLEGAL, TIME_OUT, MATCH_TIME, CRASH, MALFORMED, REFUSED, MEMORY, FORBIDDEN)
 
 MOVE_REPLY = re.compile(r"^\s*(-?\d+)\s*,\s*(-?\d+)\s*$")
 
@@ -214,6 +216,10 @@ def play_game(spec, engines, settings, brains, chatter=None):
             return _end(record, 1 - e, ILLEGAL, "%d,%d is off the board" % (x, y))
         if board.at(x, y) != 0:
             return _end(record, 1 - e, ILLEGAL, "%d,%d is taken" % (x, y))
+        if settings.rule & RENJU and colour == FIRST:
+            reason = forbidden(board, x, y)
+            if reason:
+                return _end(record, 1 - e, FORBIDDEN, "%d,%d is forbidden: %s" % (x, y, reason))
         board.place(x, y, colour)
         stones.append((x, y, colour))
         record.moves.append(Move(x, y, e, ms))
