@@ -114,7 +114,6 @@ function render() {
   ui.analyse.disabled = !idle || !descriptor || !descriptor.nbest || isOver(state.game);
   ui.clearAnalysis.disabled = !state.candidates;
   ui.load.disabled = !idle;
-  ui.newGame.disabled = false;
   ui.candidates.replaceChildren(
     ...(state.candidates || []).map((c) => {
       const item = document.createElement('li');
@@ -155,7 +154,8 @@ async function withEngine(busy, message, exchange) {
   } catch (error) {
     if (generation !== state.generation) return undefined;
     const refused = error instanceof EngineRefusal;
-    settled(`${refused ? 'Refused' : 'Engine failure'}: ${error.message}.`, refused ? 'refused' : 'error');
+    const reason = error.message.replace(/\.+$/, '');
+    settled(`${refused ? 'Refused' : 'Engine failure'}: ${reason}.`, refused ? 'refused' : 'error');
     return undefined;
   }
 }

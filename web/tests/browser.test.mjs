@@ -15,6 +15,7 @@ import {
   nativeReplies,
   openPage,
   outputDir,
+  repoRoot,
   receivedLines,
   sentLines,
   serveSite,
@@ -193,6 +194,57 @@ describe('playing the classic engine', () => {
       }
       assert.deepEqual(page.errors, []);
       await page.context().close();
+    }
+  });
+
+  // The position of tools/stack_depth.sh, where the search follows fours to
+  // its deepest level until its time is up: the worker answers it with a
+  // legal move (a module built with -sSTACK_OVERFLOW_CHECK=2 and a 4 KiB
+  // stack fails here).
+  test('the deepest search answers in the browser', async () => {
+    const session = readFileSync(join(repoRoot, 'tools', 'stack_depth_session.txt'), 'latin1')
+      .split(/\r\n|\n/)
+      .filter((line) => line !== '' && line !== 'END');
+    const page = await openPage(browser, site.url, { side: 'none' });
+    const replies = await page.evaluate(
+      (lines) =>
+        new Promise((resolve, reject) => {
+          const worker = new Worker('engine_worker.js');
+          const got = [];
+          worker.onmessage = ({ data }) => {
+            if (data.type === 'line') got.push(data.line);
+            if (data.type === 'failed') reject(new Error(data.error));
+            if (data.type === 'done' && data.id === lines.length) resolve(got);
+          };
+          worker.postMessage({ type: 'load', script: 'zelvora-classic.js', factory: 'ZelvoraClassicModule' });
+          lines.forEach((line, i) => worker.postMessage({ type: 'command', id: i + 1, line }));
+        }),
+      session,
+    );
+    assert.equal(replies[0], 'OK');
+    assert.equal(replies.length, 2);
+    const [x, y] = replies[1].split(',').map(Number);
+    const taken = new Set(session.filter((l) => /^\d+,\d+,[12]$/.test(l)).map((l) => l.split(',').slice(0, 2).join(',')));
+    assert.ok(x >= 0 && x < 20 && y >= 0 && y < 20 && !taken.has(`${x},${y}`), replies[1]);
+    await page.context().close();
+  });
+
+  test('an engine that cannot load is reported, and the game on the board stays', async () => {
+    const broken = await serveSite(siteDir, { missing: ['zelvora-classic.wasm'] });
+    try {
+      const page = await openPage(browser, broken.url, {});
+      await clickCell(page, '9,9');
+      await idle(page);
+      assert.match(await status(page), /^Engine failure: .*zelvora-classic/);
+      assert.equal(await page.getAttribute('#status', 'data-kind'), 'error');
+      assert.deepEqual((await stones(page)).map((s) => s.cell), ['9,9']);
+      // The page goes on: a click still plays, for the engine's side now.
+      await page.selectOption('#side', 'none');
+      await clickCell(page, '10,10');
+      assert.deepEqual((await stones(page)).map((s) => s.colour), ['black', 'white']);
+      await page.context().close();
+    } finally {
+      broken.server.close();
     }
   });
 

@@ -22,12 +22,14 @@ const MimeTypes = {
   '.png': 'image/png',
 };
 
-// Serves the folder as any static host would: no special headers.
-export function serveSite(dir = siteDir) {
+// Serves the folder as any static host would: no special headers. Files
+// named in `missing` are answered 404, as if the build had left them out.
+export function serveSite(dir = siteDir, { missing = [] } = {}) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = normalize(join(dir, path.endsWith('/') ? `${path}index.html` : path));
-    if (!file.startsWith(dir) || !existsSync(file) || !statSync(file).isFile()) {
+    const hidden = missing.some((name) => file === join(dir, name));
+    if (hidden || !file.startsWith(dir) || !existsSync(file) || !statSync(file).isFile()) {
       response.writeHead(404).end('not found');
       return;
     }
