@@ -359,6 +359,79 @@ describe('move lists and pictures', () => {
   });
 });
 
+// The page's paths for an engine such as Plus, with the stand-in module of
+// fixtures/stand_in_plus.js served as zelvora-plus.js.
+describe('an engine that reports, takes back, analyses and stops', () => {
+  let standIn;
+  before(async () => {
+    standIn = await serveSite(siteDir, { extra: { 'zelvora-plus.js': join(repoRoot, 'web', 'tests', 'fixtures', 'stand_in_plus.js') } });
+  });
+  after(() => standIn.server.close());
+
+  test('offered once its module is there: 15 x 15, its search report shown, undo by TAKEBACK', async () => {
+    const page = await openPage(browser, standIn.url, { engine: 'plus', time: '500' });
+    assert.equal(await page.$eval('#size option[value="15"]', (o) => o.disabled), false);
+    await page.selectOption('#size', '15');
+    await clickCell(page, '0,0');
+    await idle(page);
+    await clickCell(page, '14,14');
+    await idle(page);
+    assert.deepEqual((await stones(page)).map((s) => s.cell), ['0,0', '7,7', '14,14', '7,6']);
+    assert.equal(await page.textContent('#report-depth'), '7-12');
+    assert.equal(await page.textContent('#report-evaluation'), '25');
+    assert.equal(await page.textContent('#report-pv'), '7,6 6,7');
+
+    await page.click('#undo');
+    await idle(page);
+    assert.deepEqual((await stones(page)).map((s) => s.cell), ['0,0', '7,7']);
+    await clickCell(page, '13,13');
+    await idle(page);
+    // The engine took the stones back itself: no position sent anew, and it
+    // answers the new move by TURN.
+    const sent = sentLines(await engineLog(page));
+    assert.deepEqual(sent.slice(sent.indexOf('TAKEBACK 7,6')), ['TAKEBACK 7,6', 'TAKEBACK 14,14', 'TURN 13,13']);
+    assert.equal(sent.filter((l) => l.startsWith('START')).length, 1);
+    assert.deepEqual((await stones(page)).map((s) => s.cell), ['0,0', '7,7', '13,13', '7,6']);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test('the n best moves drawn as a heat map', async () => {
+    const page = await openPage(browser, standIn.url, { engine: 'plus', side: 'none' });
+    await page.fill('#moves', '9,9 10,10');
+    await page.click('#load');
+    assert.equal(await page.isDisabled('#analyse'), false);
+    await page.click('#analyse');
+    await idle(page);
+    const sent = sentLines(await engineLog(page));
+    assert.deepEqual(sent.slice(sent.lastIndexOf('YXBOARD')), ['YXBOARD', '9,9,1', '10,10,2', 'DONE', 'YXNBEST 5']);
+    const heat = await page.$$eval('[data-candidate]', (nodes) => nodes.map((n) => [n.dataset.candidate, n.getAttribute('fill')]));
+    assert.equal(heat.length, 5);
+    assert.deepEqual(heat[0], ['10,9', 'hsl(0, 85%, 55%)']);
+    assert.deepEqual(heat[4][1], 'hsl(220, 85%, 55%)');
+    assert.equal(await page.$$eval('#candidates li', (items) => items.length), 5);
+    // A move ends the analysis of the position before it.
+    await clickCell(page, '0,0');
+    assert.equal(await page.$$eval('[data-candidate]', (nodes) => nodes.length), 0);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test('Stop ends a long think at once; the report shows while it thinks', async () => {
+    const page = await openPage(browser, standIn.url, { engine: 'plus', time: '30000', side: 'none' });
+    await page.click('#engine-move');
+    await page.waitForFunction(() => document.getElementById('report-depth').textContent === '1-1');
+    assert.match(await page.textContent('#thinking-text'), /depth 1-1/);
+    const asked = Date.now();
+    await page.click('#stop');
+    await idle(page, 1000);
+    assert.ok(Date.now() - asked < 1000);
+    assert.deepEqual((await stones(page)).map((s) => s.cell), ['9,9']);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+});
+
 describe('Zelvora Plus', { skip: plusBuilt ? false : 'no Plus engine in build/web yet' }, () => {
   test('Stop makes the engine answer within a second, with its search report shown', async () => {
     const page = await openPage(browser, site.url, { engine: 'plus', time: '30000', side: 'none' });

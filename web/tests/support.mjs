@@ -23,13 +23,15 @@ const MimeTypes = {
 };
 
 // Serves the folder as any static host would: no special headers. Files
-// named in `missing` are answered 404, as if the build had left them out.
-export function serveSite(dir = siteDir, { missing = [] } = {}) {
+// named in `missing` are answered 404, as if the build had left them out;
+// `extra` maps further names to files served under them.
+export function serveSite(dir = siteDir, { missing = [], extra = {} } = {}) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = normalize(join(dir, path.endsWith('/') ? `${path}index.html` : path));
-    const hidden = missing.some((name) => file === join(dir, name));
-    if (hidden || !file.startsWith(dir) || !existsSync(file) || !statSync(file).isFile()) {
+    const name = path.replace(/^\//, '');
+    const file = name in extra ? extra[name] : normalize(join(dir, path.endsWith('/') ? `${path}index.html` : path));
+    const hidden = missing.some((missingName) => file === join(dir, missingName));
+    if (hidden || !(name in extra || file.startsWith(dir)) || !existsSync(file) || !statSync(file).isFile()) {
       response.writeHead(404).end('not found');
       return;
     }
