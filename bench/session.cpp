@@ -18,7 +18,7 @@ bool AsksForMove(std::string_view line) {
 
 // The session goes to the protocol loop one line at a time, as a manager
 // would send it. The loop returns whenever its input runs dry, so each line
-// is handed over as the whole input; everything else of the platform (the
+// is queued as the next input once the loop has returned; everything else of the platform (the
 // frozen tick, the random source, the line splitter) carries on between lines.
 std::vector<Decision> RunSession(std::string_view session, bool reference) {
     StartUp();
@@ -28,9 +28,7 @@ std::vector<Decision> RunSession(std::string_view session, bool reference) {
 
     std::vector<Decision> decisions;
     for (const std::string& text : lines) {
-        platform.scriptChunks = {text + "\n"};
-        platform.nextChunk = 0;
-        platform.inputEnded = false;
+        PlatformQueueInput(text + "\n");
         const size_t outputBefore = platform.scriptOutput.size();
         const uint64_t nodesBefore = searchStats.totalNodeCount;
         const auto start = std::chrono::steady_clock::now();

@@ -10,7 +10,14 @@ packages=(
   # The Windows engine: the MinGW-w64 cross compiler (its win32-threads
   # variant is enough, the engine starts no thread) and wine to run the .exe.
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
+  # The web page: emscripten builds the engines as WebAssembly, Chromium runs
+  # the browser tests (scripts/test-web.sh).
+  emscripten chromium
 )
+# Node.js and npm run the browser tests. A machine whose Node.js comes from
+# elsewhere (with its own npm) keeps it: Debian's packages would clash.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-dev)
 fi

@@ -3,7 +3,8 @@
 # warnings as errors and its test suite (unit tests, transcripts, bench
 # signature, fuzz corpus replay, valgrind sessions), then the same tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the Windows engine under wine
-# (scripts/test-windows.sh). ZELVORA_JOBS sets the number of parallel jobs
+# (scripts/test-windows.sh), then the web page in headless Chromium
+# (scripts/test-web.sh). ZELVORA_JOBS sets the number of parallel jobs
 # (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,8 +14,8 @@ bash scripts/install-deps.sh
 jobs=${ZELVORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 echo "== format check"
-find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' | sort |
-  xargs clang-format --dry-run -Werror
+find src tests tools bench fuzz web -name node_modules -prune -o \( -name '*.cpp' -o -name '*.h' \) -print |
+  sort | xargs clang-format --dry-run -Werror
 
 echo "== release build and tests"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVORA_WERROR=ON
@@ -30,3 +31,5 @@ ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 bash scripts/test-windows.sh
+
+bash scripts/test-web.sh

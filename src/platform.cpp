@@ -215,7 +215,7 @@ uint64_t SystemPrepare() {
 
 // One read of the input: a chunk of bytes, or false at the end of input.
 bool ReadChunk(std::string& chunk) {
-    if (platform.mode == PlatformScripted) {
+    if (platform.mode != PlatformReal) {
         if (platform.nextChunk >= platform.scriptChunks.size())
             return false;
         chunk = platform.scriptChunks[platform.nextChunk++];
@@ -242,6 +242,10 @@ bool NextInputLine(std::string& line) {
         std::string chunk;
         if (!ReadChunk(chunk)) {
             platform.inputEnded = true;
+            // Queued input that has run dry is only paused: a line begun
+            // waits for the rest of it in the next hand-over.
+            if (platform.mode == PlatformQueued)
+                return false;
             return platform.splitter.FinalLine(line);
         }
         platform.splitter.Feed(chunk);
@@ -264,7 +268,7 @@ void WriteLine(std::string_view text) {
     reply.reserve(text.size() + 2);
     reply.append(text);
     reply.append("\r\n");
-    if (platform.mode == PlatformScripted) {
+    if (platform.mode != PlatformReal) {
         platform.scriptOutput += reply;
         return;
     }
@@ -295,6 +299,8 @@ void WaitForInput(uint32_t milliseconds) {
         platform.scriptTick += milliseconds;
         return;
     }
+    if (platform.mode == PlatformQueued)
+        return;
     SystemWaitForInput(milliseconds);
 }
 
@@ -330,4 +336,26 @@ void PlatformUseScript(std::string_view input) {
 
 const std::string& PlatformScriptOutput() {
     return platform.scriptOutput;
+}
+
+void PlatformUseQueued() {
+    platform = Platform{};
+    platform.mode = PlatformQueued;
+    platform.randomState = SystemPrepare();
+}
+
+void PlatformQueueInput(std::string_view bytes) {
+    // Chunks already read are dropped, so a long conversation keeps no input.
+    if (platform.nextChunk == platform.scriptChunks.size()) {
+        platform.scriptChunks.clear();
+        platform.nextChunk = 0;
+    }
+    platform.scriptChunks.emplace_back(bytes);
+    platform.inputEnded = false;
+}
+
+std::string PlatformTakeOutput() {
+    std::string output;
+    output.swap(platform.scriptOutput);
+    return output;
 }

@@ -36,14 +36,20 @@ struct LineSplitter {
 // Every line of a whole text, as ReadLine would hand them out one by one.
 std::vector<std::string> SplitIntoLines(std::string_view text);
 
-enum PlatformMode { PlatformReal, PlatformScripted };
+// Real: the standard streams and the system clock, for a manager's pipes.
+// Scripted: input and clock from a script, for tests and tools. Queued: a host
+// that calls the protocol loop hands it its input between calls and takes the
+// replies out (the web page's worker); the clock and the random source are
+// the system's, as in real mode.
+enum PlatformMode { PlatformReal, PlatformScripted, PlatformQueued };
 
 struct Platform {
     PlatformMode mode = PlatformReal;
     LineSplitter splitter;
     bool inputEnded = false;
-    // Scripted mode: input chunks handed out one per read, replies collected,
-    // and a tick counter that moves only when told to.
+    // Scripted and queued modes: input chunks handed out one per read and
+    // replies collected. Scripted mode only: a tick counter that moves only
+    // when told to.
     std::vector<std::string> scriptChunks;
     size_t nextChunk = 0;
     std::string scriptOutput;
@@ -72,7 +78,9 @@ uint32_t TickCount();
 // Waits up to `milliseconds`, less when input is already waiting to be read
 // (or the input has ended): a pause that never delays the manager's next
 // command. In scripted mode the script is all there at once, so the pause
-// passes only once the script is used up, and then moves the clock.
+// passes only once the script is used up, and then moves the clock. In queued
+// mode it never waits: no input can arrive while the loop runs, since the host
+// hands over the next piece only once the loop has returned.
 void WaitForInput(uint32_t milliseconds);
 // A uniformly distributed integer from 0 to `bound` inclusive.
 uint32_t RandomUpTo(uint32_t bound);
@@ -85,3 +93,16 @@ void PlatformUseReal();
 void PlatformUseScript(std::string_view input);
 void PlatformUseScriptChunks(std::vector<std::string> chunks);
 const std::string& PlatformScriptOutput();
+
+// Queued mode: no input yet, the replies collected, the system clock and a
+// random source seeded once as in real mode.
+void PlatformUseQueued();
+// Scripted or queued mode: `bytes` become the next input after what has been
+// read so far, and the input counts as not ended again, so the next ReadLine
+// returns them (a loop that saw the input run dry can be called once more).
+// In queued mode a line without its end waits for the rest; in scripted mode
+// running dry ends the input, and hands out such a line as it is.
+void PlatformQueueInput(std::string_view bytes);
+// Scripted or queued mode: the replies written since the last call, each with
+// its CR LF; the collection is emptied.
+std::string PlatformTakeOutput();

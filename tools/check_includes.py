@@ -9,7 +9,12 @@ includes the core, the platform layer and its own folder only, never another
 engine; only the reference itself reaches into the reference, and it may lean
 on the classic engine it is the yardstick of.
 
-Usage: check_includes.py SRC_DIR     (exit 1 and one line per breach)
+The web page's entry points (web/, beside src/) wrap an engine's command
+loop and hold no engine logic of their own: they include an engine folder's
+headers, the platform layer and their own, never a module of the core's
+chain nor the reference.
+
+Usage: check_includes.py SRC_DIR [WEB_DIR]     (exit 1 and one line per breach)
 """
 import pathlib
 import re
@@ -34,52 +39,74 @@ def core_module(name):
     return None
 
 
-def breaches(src):
-    found = []
-    for path in sorted(src.rglob("*")):
+def includes(paths):
+    """(path, line number, included name, its folder or None) of every quoted include."""
+    for path in sorted(paths):
         if path.suffix not in (".h", ".cpp"):
             continue
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if match:
+                name = match.group(1)
+                yield path, number, name, name.split("/", 1)[0] if "/" in name else None
+
+
+def breaches(src):
+    found = []
+    for path, number, name, target_folder in includes(src.rglob("*")):
         relative = path.relative_to(src)
         folder = relative.parts[0] if len(relative.parts) > 1 else None
         own = relative.stem
-        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-            match = INCLUDE.match(line)
-            if not match:
-                continue
-            name = match.group(1)
-            where = f"{relative}:{number}: includes \"{name}\""
-            target_folder = name.split("/", 1)[0] if "/" in name else None
-            module = core_module(name)
-            if target_folder is None and module is None:
-                found.append(f"{where}, which is no core header (name the folder)")
-                continue
-            if folder is None:
-                # A core file.
-                if target_folder is not None:
-                    found.append(f"{where}: the core includes no engine or reference")
-                elif own == PLATFORM:
-                    if module != PLATFORM:
-                        found.append(f"{where}: the platform layer includes nothing of the core")
-                elif module == PLATFORM:
-                    found.append(f"{where}: the core stays off the platform layer")
-                elif own in CORE_CHAIN and module != own:
-                    if CORE_CHAIN.index(module) > CORE_CHAIN.index(own):
-                        found.append(f"{where}: {own} comes before {module} in the core's chain")
-                continue
-            if target_folder is not None and target_folder not in FOLDER_REACH.get(folder, {folder}):
-                found.append(f"{where}: {folder}/ may not include {target_folder}/")
+        where = f"{relative}:{number}: includes \"{name}\""
+        module = core_module(name)
+        if target_folder is None and module is None:
+            found.append(f"{where}, which is no core header (name the folder)")
+            continue
+        if folder is None:
+            # A core file.
+            if target_folder is not None:
+                found.append(f"{where}: the core includes no engine or reference")
+            elif own == PLATFORM:
+                if module != PLATFORM:
+                    found.append(f"{where}: the platform layer includes nothing of the core")
+            elif module == PLATFORM:
+                found.append(f"{where}: the core stays off the platform layer")
+            elif own in CORE_CHAIN and module != own:
+                if CORE_CHAIN.index(module) > CORE_CHAIN.index(own):
+                    found.append(f"{where}: {own} comes before {module} in the core's chain")
+            continue
+        if target_folder is not None and target_folder not in FOLDER_REACH.get(folder, {folder}):
+            found.append(f"{where}: {folder}/ may not include {target_folder}/")
+    return found
+
+
+def web_breaches(web):
+    found = []
+    for path, number, name, target_folder in includes(web.glob("*")):
+        where = f"web/{path.name}:{number}: includes \"{name}\""
+        if target_folder is None:
+            if core_module(name) not in (None, PLATFORM):
+                found.append(f"{where}: an entry point reaches the core only through an engine")
+            elif core_module(name) is None and not (web / name).is_file():
+                found.append(f"{where}, which is neither an engine's header nor one of web/")
+        elif target_folder not in ENGINE_FOLDERS:
+            found.append(f"{where}: an entry point includes engines only")
     return found
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
     src = pathlib.Path(sys.argv[1])
-    if not src.is_dir():
-        print(f"{src} is no folder", file=sys.stderr)
-        return 2
+    web = pathlib.Path(sys.argv[2]) if len(sys.argv) == 3 else None
+    for folder in (src, web):
+        if folder is not None and not folder.is_dir():
+            print(f"{folder} is no folder", file=sys.stderr)
+            return 2
     found = breaches(src)
+    if web is not None:
+        found += web_breaches(web)
     for line in found:
         print(line)
     if found:

@@ -156,4 +156,46 @@ TEST(ScriptedPlatform, RandomDrawsAreUniformAndRepeatable) {
     EXPECT_TRUE(sawHighBit);
 }
 
+// Queued mode: the host hands over input between runs of a reader that stops
+// when the input runs dry; a line split across two hand-overs stays one line,
+// and the replies are taken out once each.
+TEST(QueuedPlatform, InputArrivesBetweenReadsAndRepliesAreTakenOut) {
+    PlatformUseQueued();
+    std::string line;
+    EXPECT_FALSE(ReadLine(line));
+    PlatformQueueInput("START 20\r\nTU");
+    ASSERT_TRUE(ReadLine(line));
+    EXPECT_EQ(line, "START 20");
+    EXPECT_FALSE(ReadLine(line));
+    PlatformQueueInput("RN 10,10\r");
+    PlatformQueueInput("\nEND\n");
+    std::vector<std::string> lines;
+    while (ReadLine(line))
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"TURN 10,10", "END"}));
+    // The chunks read are dropped at the next hand-over.
+    PlatformQueueInput("ABOUT\n");
+    EXPECT_EQ(platform.scriptChunks.size(), 1u);
+
+    WriteLine("OK");
+    WriteLine("9,9");
+    EXPECT_EQ(PlatformTakeOutput(), "OK\r\n9,9\r\n");
+    EXPECT_EQ(PlatformTakeOutput(), "");
+    WriteLine("UNKNOWN");
+    EXPECT_EQ(PlatformTakeOutput(), "UNKNOWN\r\n");
+}
+
+// The scripted platform takes queued input the same way (the bench feeds its
+// sessions so), and its clock stays the script's.
+TEST(ScriptedPlatform, QueuedInputFollowsTheScript) {
+    PlatformUseScript("A\n");
+    std::string line;
+    ASSERT_TRUE(ReadLine(line));
+    EXPECT_FALSE(ReadLine(line));
+    PlatformQueueInput("B\n");
+    ASSERT_TRUE(ReadLine(line));
+    EXPECT_EQ(line, "B");
+    EXPECT_EQ(TickCount(), 0u);
+}
+
 } // namespace

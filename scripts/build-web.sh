@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the web page and its engines into build/web/: the engines as
+# WebAssembly with Debian's emscripten (build/wasm, from the same sources as
+# the native executables), the page's static files copied beside them. Serve
+# the folder from any static file host, e.g. `bash scripts/serve-web.sh`.
+# ZELVORA_JOBS sets the number of parallel jobs (default: every core).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=${ZELVORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
+out=build/web
+
+if ! command -v emcmake >/dev/null; then
+  echo "emscripten is missing: apt-get install emscripten (scripts/install-deps.sh --web)" >&2
+  exit 1
+fi
+# Debian's emscripten runs its JavaScript tools with the machine's node, which
+# must find Debian's JavaScript modules (acorn) when it is not Debian's own.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+
+emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVORA_WERROR=ON >/dev/null
+engines=(zelvora-classic)
+# An engine joins the page once web/CMakeLists.txt has its target.
+if cmake --build build/wasm --target help | grep -q '^zelvora-plus:'; then
+  engines+=(zelvora-plus)
+fi
+cmake --build build/wasm --target "${engines[@]}" -j "$jobs"
+
+rm -rf "$out"
+mkdir -p "$out/js"
+cp web/index.html web/style.css web/engine_worker.js "$out/"
+cp web/js/*.js "$out/js/"
+for engine in "${engines[@]}"; do
+  cp "build/wasm/web/$engine.js" "build/wasm/web/$engine.wasm" "$out/"
+done
+echo "built $out (engines: ${engines[*]}); serve it with: bash scripts/serve-web.sh"

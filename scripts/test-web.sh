@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The web stage of the test command: builds the page and the classic engine
+# as WebAssembly (scripts/build-web.sh -> build/web), then runs the page's
+# tests with Node.js' test runner: its own bookkeeping (web/tests/*.test.mjs
+# without a browser) and the browser tests, in Debian's Chromium, headless,
+# driven by playwright-core, which compare the engine's replies in the
+# browser with the native build/release/pbrain-zelvora's.
+#   bash scripts/test-web.sh [--screenshot]   (--screenshot: also renews web/screenshot.png)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=${ZELVORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+echo "== web: the native engine the browser tests compare with"
+if [ ! -f build/release/build.ninja ]; then
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVORA_WERROR=ON >/dev/null
+fi
+cmake --build build/release --target pbrain-zelvora -j "$jobs"
+
+echo "== web: the page and its engines"
+bash scripts/build-web.sh
+
+echo "== web: playwright-core (npm, no browser download)"
+want=$(node -p "require('./web/tests/package.json').devDependencies['playwright-core']")
+have=$(node -p "try { require('./web/tests/node_modules/playwright-core/package.json').version } catch { '' }")
+if [ "$want" != "$have" ]; then
+  (cd web/tests && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+fi
+
+echo "== web: tests"
+if [ "${1:-}" = "--screenshot" ]; then
+  export ZELVORA_WEB_SCREENSHOT=$PWD/web/screenshot.png
+fi
+node --test web/tests/*.test.mjs

@@ -1,0 +1,47 @@
+// The engines the page can play against and what each can do. An engine is
+// offered once its WebAssembly module is there (scripts/build-web.sh copies
+// every module it built); all of them speak through the same worker.
+
+export const EngineCatalogue = [
+  {
+    id: 'classic',
+    name: 'Zelvora classic',
+    script: 'zelvora-classic.js',
+    factory: 'ZelvoraClassicModule',
+    // It plays on 20 x 20 only: it answers START 15 with OK and still plays
+    // on its 20 x 20 board, so the page does not offer 15 with it.
+    sizes: [20],
+    rules: [0],
+    takeback: false,
+    stop: false,
+    nbest: false,
+    note: 'plays freestyle on 20 × 20 only; no stop, no analysis',
+  },
+  {
+    id: 'plus',
+    name: 'Zelvora Plus',
+    script: 'zelvora-plus.js',
+    factory: 'ZelvoraPlusModule',
+    sizes: [15, 20],
+    rules: [0],
+    takeback: true,
+    stop: true,
+    nbest: true,
+    note: 'reports depth, evaluation and principal variation; stop and analysis',
+  },
+];
+
+// The catalogue's engines whose module the server has.
+export async function availableEngines(catalogue = EngineCatalogue) {
+  const found = await Promise.all(
+    catalogue.map(async (engine) => {
+      try {
+        const response = await fetch(engine.script, { method: 'HEAD', cache: 'no-store' });
+        return response.ok ? engine : null;
+      } catch {
+        return null;
+      }
+    }),
+  );
+  return found.filter((engine) => engine !== null);
+}

@@ -1,0 +1,105 @@
+// What the browser tests share: a static file server for build/web on
+// 127.0.0.1, Debian's Chromium driven by playwright-core, the page's board
+// and protocol log read back, and the native engine run on the same lines.
+import { spawnSync } from 'node:child_process';
+import { createServer } from 'node:http';
+import { existsSync, readFileSync, statSync } from 'node:fs';
+import { extname, join, normalize, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+export const repoRoot = resolve(fileURLToPath(new URL('../..', import.meta.url)));
+export const siteDir = process.env.ZELVORA_WEB_DIR || join(repoRoot, 'build', 'web');
+export const nativeEngine = process.env.ZELVORA_NATIVE_ENGINE || join(repoRoot, 'build', 'release', 'pbrain-zelvora');
+export const outputDir = join(repoRoot, 'build', 'web-test');
+
+const MimeTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+};
+
+// Serves the folder as any static host would: no special headers. Files
+// named in `missing` are answered 404, as if the build had left them out;
+// `extra` maps further names to files served under them.
+export function serveSite(dir = siteDir, { missing = [], extra = {} } = {}) {
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const name = path.replace(/^\//, '');
+    const file = name in extra ? extra[name] : normalize(join(dir, path.endsWith('/') ? `${path}index.html` : path));
+    const hidden = missing.some((missingName) => file === join(dir, missingName));
+    if (hidden || !(name in extra || file.startsWith(dir)) || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404).end('not found');
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': MimeTypes[extname(file)] || 'application/octet-stream' });
+    response.end(request.method === 'HEAD' ? undefined : readFileSync(file));
+  });
+  return new Promise((done) =>
+    server.listen(0, '127.0.0.1', () => done({ server, url: `http://127.0.0.1:${server.address().port}/` })),
+  );
+}
+
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: process.env.ZELVORA_CHROMIUM || '/usr/bin/chromium',
+    // As root Chromium runs only without its sandbox; the page is our own.
+    args: ['--no-sandbox'],
+  });
+}
+
+// A fresh page with the engines loaded; `errors` collects what the page
+// throws, which every test expects to stay empty.
+export async function openPage(browser, url, { time = '1000', side = 'white', engine } = {}) {
+  const context = await browser.newContext({ viewport: { width: 1200, height: 860 }, acceptDownloads: true });
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  await page.goto(url);
+  await page.waitForSelector('body[data-ready="yes"]');
+  if (engine) await page.selectOption('#engine', engine);
+  await page.selectOption('#time', time);
+  await page.selectOption('#side', side);
+  await idle(page);
+  return page;
+}
+
+export async function idle(page, timeout = 60000) {
+  await page.waitForSelector('body[data-thinking="no"]', { timeout });
+}
+
+export function stones(page) {
+  return page.$$eval('[data-stone]', (nodes) =>
+    nodes.map((n) => ({ cell: n.dataset.stone, colour: n.dataset.colour, move: Number(n.dataset.move) })),
+  );
+}
+
+export function status(page) {
+  return page.textContent('#status');
+}
+
+// The protocol log since the page's current engine started.
+export async function engineLog(page) {
+  const lines = (await page.textContent('#log')).split('\n').filter((l) => l !== '');
+  const start = lines.map((l) => l.startsWith('# ')).lastIndexOf(true);
+  return lines.slice(start + 1);
+}
+
+export const sentLines = (log) => log.filter((l) => l.startsWith('> ')).map((l) => l.slice(2));
+export const receivedLines = (log) => log.filter((l) => l.startsWith('< ')).map((l) => l.slice(2));
+
+// The native engine's replies to the same lines, one process, as a manager
+// would send them; END closes the conversation.
+export function nativeReplies(lines) {
+  const run = spawnSync(nativeEngine, { input: `${[...lines, 'END'].join('\r\n')}\r\n`, encoding: 'latin1' });
+  if (run.error) throw run.error;
+  if (run.status !== 0) throw new Error(`${nativeEngine} exited with ${run.status}`);
+  return run.stdout.split('\r\n').filter((l, i, all) => l !== '' || i < all.length - 1);
+}
+
+export async function clickCell(page, cell) {
+  await page.click(`[data-cell="${cell}"]`);
+}
