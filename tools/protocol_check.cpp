@@ -412,6 +412,9 @@ public:
                 reply = buffer_.substr(0, end + 1);
                 buffer_.erase(0, end + 1);
                 log_ += "< " + Escape(reply) + "\n";
+                // As a manager does, pass over what the brain tells the user.
+                if (reply.rfind("MESSAGE ", 0) == 0 || reply.rfind("DEBUG ", 0) == 0)
+                    continue;
                 return true;
             }
             pollfd fd{engine_.output, POLLIN, 0};

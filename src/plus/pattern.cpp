@@ -51,21 +51,6 @@ struct LineClassifier {
         return false;
     }
 
-    // Some window through the middle cell holds none of the other side's
-    // stones, so a five there can still be made.
-    bool Alive(const uint8_t* line) const {
-        for (int s = half - (FiveLength - 1); s <= half; ++s) {
-            if (s < 0 || s + FiveLength > length)
-                continue;
-            bool open = true;
-            for (int k = s; k < s + FiveLength && open; ++k)
-                open = line[k] != LineBlocked;
-            if (open)
-                return true;
-        }
-        return false;
-    }
-
     int Index(const uint8_t* line) const {
         int index = 0;
         for (int i = 0; i < length; ++i)
@@ -94,17 +79,21 @@ struct LineClassifier {
                 result = PatF4;
             } else if (fivePoints == 1) {
                 result = PatB4;
-            } else if (Alive(line)) {
-                // A level below the best that one more stone reaches.
-                int best = PatB1;
+            } else {
+                // A level below the best that one more stone reaches; dead
+                // when no stone ever leads to a five.
+                int best = -1;
                 for (int i = 0; i < length; ++i) {
                     if (line[i] != LineEmpty)
                         continue;
                     line[i] = LineOwn;
-                    best = std::max(best, static_cast<int>(Level(line)) - 2);
+                    const Pattern below = Level(line);
                     line[i] = LineEmpty;
+                    if (below != PatDead)
+                        best = std::max(best, static_cast<int>(below));
                 }
-                result = static_cast<Pattern>(best);
+                if (best >= 0)
+                    result = static_cast<Pattern>(std::max(best - 2, static_cast<int>(PatB1)));
             }
         }
         memo[static_cast<size_t>(Index(line))] = result;

@@ -76,8 +76,7 @@ Rule RuleOf(int code) {
 
 void EnsureTable() {
     const size_t bytes = TableBytesFor(session.maxMemory);
-    if (TableBytes(engine.tt) != std::max<size_t>(bytes, sizeof(TTBucket)) ||
-        engine.tt.buckets.empty())
+    if (TableBytes(engine.tt) != bytes)
         ResizeTable(engine.tt, bytes);
 }
 
@@ -86,9 +85,9 @@ void NewGame(int size) {
     session.started = true;
     session.engineColor = Black;
     ResetBoard(engine.board, size);
-    if (!engine.tt.buckets.empty())
-        ClearTable(engine.tt);
     ClearEngine(engine);
+    // The table is laid out here and on max_memory, so that no move pays for it.
+    EnsureTable();
 }
 
 // Plays the engine's move on its board and answers it.
@@ -245,6 +244,8 @@ void CommandInfo(std::string_view args) {
         session.time.timeLeftGiven = true;
     } else if (key == "max_memory") {
         session.maxMemory = std::max<int64_t>(value, 0);
+        if (session.started)
+            EnsureTable();
     } else if (key == "max_depth") {
         session.maxDepth = static_cast<int>(std::clamp<int64_t>(value, 0, MaxSearchDepth));
     } else if (key == "max_node") {

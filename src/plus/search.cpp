@@ -239,7 +239,6 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
     e.budget.stop = &e.stop;
     StartBudget(e.budget);
     NewSearch(e.tt);
-    ResetVcfTable(e.vcf);
     e.selDepth = 0;
     e.progressDepth.store(0);
     e.progressMove.store(NoSquare);

@@ -151,7 +151,9 @@ VcfResult SearchVcf(Board& board, VcfTable& table, SearchBudget& budget, int fou
     if (table.entries.empty())
         ResetVcfTable(table);
     VcfSearch v{board, table, budget, result};
-    result.plies = VcfNode(v, fours, 0);
+    // One more four at a time, so that the shortest win is the one found.
+    for (int f = 2; f <= fours && result.plies == 0 && !budget.aborted; ++f)
+        result.plies = VcfNode(v, f, 0);
     if (result.plies == 0)
         result.lineLength = 0;
     return result;

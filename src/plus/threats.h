@@ -40,7 +40,7 @@ struct VcfResult {
 };
 
 // Searches a VCF for the side to move with up to `fours` fours of its own
-// (a five counts as one). Counts its nodes in `budget` and gives up when it
+// (a five counts as one), the shortest first. Counts its nodes in `budget` and gives up when it
 // runs out. The line holds the attacker's moves and the defender's blocks.
 VcfResult SearchVcf(Board& board, VcfTable& table, SearchBudget& budget, int fours);
 

@@ -1,0 +1,117 @@
+// Plus's protocol from strings on the scripted platform: a transcript per
+// command, the errors, and the MESSAGE line that comes before each move.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "plus_fixtures.h"
+
+namespace plus {
+namespace {
+
+// Runs the whole input and returns what the engine wrote.
+std::string Converse(std::string_view input, int* exitCode = nullptr) {
+    FreshStart(input);
+    const int code = ProtocolLoop();
+    if (exitCode != nullptr)
+        *exitCode = code;
+    return PlatformScriptOutput();
+}
+
+// The output with each MESSAGE line's text replaced by "*".
+std::string WithoutMessages(const std::string& output) {
+    return std::regex_replace(output, std::regex("MESSAGE [^\r]*\r\n"), "MESSAGE *\r\n");
+}
+
+TEST(PlusProtocol, Transcripts) {
+    const struct {
+        const char* name;
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"about", "ABOUT\r\n",
+         "name=\"Zelvora Plus\", version=\"1.0\", author=\"Vennick\", country=\"Corvenia\"\r\n"},
+        {"start", "START 20\r\nSTART 15\r\nSTART 5\r\n", "OK\r\nOK\r\nOK\r\n"},
+        {"start refused", "START 4\r\nSTART 21\r\nSTART x\r\n",
+         "ERROR unsupported board size, 20 is supported\r\n"
+         "ERROR unsupported board size, 20 is supported\r\n"
+         "ERROR unsupported board size, 20 is supported\r\n"},
+        {"begin at the centre", "START 20\r\nINFO max_depth 2\r\nBEGIN\r\n",
+         "OK\r\nMESSAGE *\r\n10,10\r\n"},
+        {"begin on 15", "START 15\r\nINFO max_depth 2\r\nBEGIN\r\n", "OK\r\nMESSAGE *\r\n7,7\r\n"},
+        {"info is silent",
+         "INFO timeout_turn 1000\r\nINFO timeout_match 0\r\nINFO time_left 5000\r\n"
+         "INFO max_memory 83886080\r\nINFO rule 0\r\nINFO game_type 1\r\nINFO folder x\r\n"
+         "INFO\r\nINFO max_node\r\n",
+         ""},
+        {"a four is blocked",
+         "START 20\r\nINFO max_depth 3\r\nBOARD\r\n5,5,2\r\n6,5,2\r\n7,5,2\r\n"
+         "8,5,2\r\n4,5,1\r\n10,10,1\r\n12,12,1\r\nDONE\r\n",
+         "OK\r\nMESSAGE *\r\n9,5\r\n"},
+        {"turn", "START 20\r\nINFO max_depth 2\r\nTURN 0,0\r\nTURN 0,0\r\nTURN 20,1\r\nTURN 1\r\n",
+         "OK\r\nMESSAGE *\r\n1,1\r\nERROR the cell is taken\r\nERROR bad move\r\nERROR bad "
+         "move\r\n"},
+        {"board marks", "START 15\r\nINFO max_depth 2\r\nBOARD\r\n7,7,3\r\nDONE\r\n",
+         "OK\r\nMESSAGE *\r\n7,7\r\n"},
+        {"bad board", "START 15\r\nBOARD\r\n7,7,4\r\nDONE\r\nBOARD\r\n1,1,1\r\n1,1,2\r\nDONE\r\n",
+         "OK\r\nERROR bad board\r\nERROR bad board\r\n"},
+        {"restart", "START 20\r\nINFO max_depth 2\r\nBEGIN\r\nRESTART\r\nBEGIN\r\n",
+         "OK\r\nMESSAGE *\r\n10,10\r\nOK\r\nMESSAGE *\r\n10,10\r\n"},
+        {"before start", "BEGIN\r\nRESTART\r\nTURN 1,1\r\n",
+         "ERROR no game started\r\nERROR no game started\r\nERROR bad move\r\n"},
+        {"unknown", "START 20\r\nFOO bar\r\nTAKEBACK 1,1\r\n\r\n",
+         "OK\r\nUNKNOWN FOO\r\nUNKNOWN TAKEBACK\r\n"},
+        {"end stops reading", "END\r\nABOUT\r\n", ""},
+        {"line ends", "START 20\nINFO max_depth 2\rBEGIN\n", "OK\r\nMESSAGE *\r\n10,10\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int code = -1;
+        EXPECT_EQ(WithoutMessages(Converse(c.input, &code)), c.expected);
+        EXPECT_EQ(code, 0);
+    }
+}
+
+// The MESSAGE line: depth, value, nodes, speed, time and a line of moves.
+TEST(PlusProtocol, MessageLineReportsTheSearch) {
+    const std::string out = Converse("START 20\r\nINFO max_depth 3\r\nBOARD\r\n9,9,1\r\n10,10,2\r\n"
+                                     "DONE\r\nBOARD\r\n0,0,2\r\n1,1,2\r\n2,2,2\r\n3,3,2\r\n"
+                                     "10,10,1\r\n11,11,1\r\nDONE\r\n");
+    const std::regex message("MESSAGE depth (\\d+)-\\d+ ev (-?\\d+|win in \\d+|loss in \\d+) n "
+                             "\\d+ n/s \\d+ tm \\d+ pv( \\d+,\\d+)+\r\n\\d+,\\d+\r\n");
+    auto begin = std::sregex_iterator(out.begin(), out.end(), message);
+    std::vector<std::smatch> found(begin, std::sregex_iterator());
+    ASSERT_EQ(found.size(), 2u) << out;
+    EXPECT_EQ(found[0][1], "3");
+    // The second board: White's four in the corner is blocked at 4,4.
+    EXPECT_NE(out.find("\r\n4,4\r\n"), std::string::npos) << out;
+}
+
+TEST(PlusProtocol, ReportText) {
+    SearchReport report;
+    report.best = MakeSquare(3, 4);
+    report.pv = {MakeSquare(3, 4), MakeSquare(5, 6)};
+    report.depth = 7;
+    report.selDepth = 12;
+    report.nodes = 50000;
+    report.timeMs = 250;
+    report.value = -35;
+    EXPECT_EQ(ReportText(report), "depth 7-12 ev -35 n 50000 n/s 200000 tm 250 pv 3,4 5,6");
+    report.value = WinIn(5);
+    EXPECT_NE(ReportText(report).find("ev win in 5 "), std::string::npos);
+    report.value = LossIn(4);
+    EXPECT_NE(ReportText(report).find("ev loss in 4 "), std::string::npos);
+}
+
+// The table follows max_memory as soon as it is given.
+TEST(PlusProtocol, MemoryLimitSizesTheTable) {
+    Converse("START 20\r\n");
+    EXPECT_EQ(TableBytes(engine.tt), TableBytesFor(0));
+    Converse("START 20\r\nINFO max_memory 367001600\r\n");
+    EXPECT_EQ(TableBytes(engine.tt), size_t{256} << 20);
+    Converse("INFO max_memory 100000000\r\nSTART 15\r\n");
+    EXPECT_EQ(TableBytes(engine.tt), TableBytesFor(100000000));
+}
+
+} // namespace
+} // namespace plus
