@@ -49,6 +49,12 @@ struct Platform {
     std::string scriptOutput;
     uint32_t scriptTick = 0;
     uint32_t scriptTickStep = 0; // added after every TickCount read
+    // Reading ahead: chunk i arrives once the tick has reached
+    // scriptChunkTicks[i] (chunks past the end of this list arrive at once),
+    // so a test can have a command come in while a search runs. When the
+    // engine waits for a line and nothing has arrived, the tick moves on to
+    // the next arrival. Without a reader thread the ticks are not looked at.
+    std::vector<uint32_t> scriptChunkTicks;
     // Bounded work per command: once this many TickCount reads have been made
     // since the current line was handed out (0: never), the counter stands at
     // 2^31 - 1 ms past the tick of that line, the farthest a signed elapsed
@@ -74,6 +80,19 @@ uint32_t TickCount();
 // command. In scripted mode the script is all there at once, so the pause
 // passes only once the script is used up, and then moves the clock.
 void WaitForInput(uint32_t milliseconds);
+// Reading ahead, for an engine that goes on reading while it thinks: a
+// thread of its own reads the input and queues its lines, and ReadLine hands
+// out the queued lines. `filter` sees each line on that thread as soon as it
+// is read (a stop command must act while the engine thinks) and returns
+// whether the line is queued as well. Only the thread that calls ReadLine
+// writes replies, so replies never interleave.
+using InputFilter = bool (*)(const std::string& line);
+void StartInputReader(InputFilter filter);
+// Ends reading ahead. Scripted mode: the reader is joined and the input not
+// yet read is dropped. Real mode: the reader stays blocked in its read until
+// the process ends; it touches nothing that exit destroys.
+void StopInputReader();
+
 // A uniformly distributed integer from 0 to `bound` inclusive.
 uint32_t RandomUpTo(uint32_t bound);
 

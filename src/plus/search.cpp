@@ -180,6 +180,12 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
     return best;
 }
 
+// The best move so far, where the protocol layer reads it.
+void ShowProgress(Engine& e, Square move) {
+    if (e.progressMove.exchange(move) != move && e.onBestMove && move != NoSquare)
+        e.onBestMove(move);
+}
+
 SearchReport Finish(Engine& e, Square move, Value value, int depth, std::vector<Square> pv) {
     SearchReport report;
     report.best = move;
@@ -191,7 +197,7 @@ SearchReport Finish(Engine& e, Square move, Value value, int depth, std::vector<
     report.pv = std::move(pv);
     if (report.pv.empty() && move != NoSquare)
         report.pv.push_back(move);
-    e.progressMove.store(move);
+    ShowProgress(e, move);
     return report;
 }
 
@@ -248,12 +254,21 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
 
     ScoredMove moves[MaxMoves];
     MoveSet set = MoveSet::All;
+    const auto excluded = [&](Square m) {
+        return std::find(limits.excluded.begin(), limits.excluded.end(), m) !=
+               limits.excluded.end();
+    };
     int count = GenerateMoves(b, moves, &set);
+    count = static_cast<int>(std::remove_if(moves, moves + count,
+                                            [&](const ScoredMove& m) { return excluded(m.move); }) -
+                             moves);
     if (count == 0) {
         // No stone near any empty cell: any empty cell will do.
-        for (int i = 0; i < b.squareCount && count == 0; ++i)
-            if (IsEmpty(b, b.squares[static_cast<size_t>(i)]))
-                moves[count++] = {b.squares[static_cast<size_t>(i)], 0};
+        for (int i = 0; i < b.squareCount && count == 0; ++i) {
+            const Square s = b.squares[static_cast<size_t>(i)];
+            if (IsEmpty(b, s) && !excluded(s))
+                moves[count++] = {s, 0};
+        }
         if (count == 0)
             return Finish(e, NoSquare, 0, 0, {});
     }
@@ -274,7 +289,7 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
     const int vcfFours =
         limits.maxDepth > 0 ? std::max(limits.maxDepth, HorizonVcfFours) : RootVcfFours;
     const VcfResult own = SearchVcf(b, e.vcf, e.budget, vcfFours);
-    if (own.plies > 0)
+    if (own.plies > 0 && !excluded(own.line[0]))
         return Finish(e, own.line[0], WinIn(own.plies), 0, VcfLine(own));
 
     // The other side's VCF: keep the moves that leave it none, if any do.
@@ -343,7 +358,7 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
                     std::rotate(e.rootMoves.begin(), e.rootMoves.begin() + static_cast<long>(i),
                                 e.rootMoves.begin() + static_cast<long>(i) + 1);
                 }
-                e.progressMove.store(e.rootMoves[0].move);
+                ShowProgress(e, e.rootMoves[0].move);
             } else {
                 rm.value = -ValueInfinite;
             }

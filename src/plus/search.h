@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "plus/board.h"
@@ -22,6 +23,9 @@ struct SearchLimits {
     int maxDepth = 0;      // 0: no depth limit
     uint64_t maxNodes = 0; // 0: no node limit
     TimePlan plan;         // plan.timed false: no clock
+    // Root moves left out (the protocol's n-best search asks for the best
+    // move after these).
+    std::vector<Square> excluded;
 };
 
 // What a finished search hands back; the protocol formats it.
@@ -53,6 +57,9 @@ struct Engine {
     // Progress for a protocol layer: the best move so far and the depth done.
     std::atomic<int> progressMove{NoSquare};
     std::atomic<int> progressDepth{0};
+    // Called on the searching thread each time the best move so far changes,
+    // for a protocol layer's live reports; empty: nobody listens.
+    std::function<void(Square)> onBestMove;
     Square killers[MaxPly][2];
     int32_t history[2][GridCells];
     Square pv[MaxPly + 1][MaxPly + 1];

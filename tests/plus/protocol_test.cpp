@@ -33,9 +33,9 @@ TEST(PlusProtocol, Transcripts) {
          "name=\"Zelvora Plus\", version=\"1.0\", author=\"Vennick\", country=\"Corvenia\"\r\n"},
         {"start", "START 20\r\nSTART 15\r\nSTART 5\r\n", "OK\r\nOK\r\nOK\r\n"},
         {"start refused", "START 4\r\nSTART 21\r\nSTART x\r\n",
-         "ERROR unsupported board size, 20 is supported\r\n"
-         "ERROR unsupported board size, 20 is supported\r\n"
-         "ERROR unsupported board size, 20 is supported\r\n"},
+         "ERROR unsupported board size, square boards of 5 to 20 are supported, 20 among them\r\n"
+         "ERROR unsupported board size, square boards of 5 to 20 are supported, 20 among them\r\n"
+         "ERROR START needs a board size, as 20\r\n"},
         {"begin at the centre", "START 20\r\nINFO max_depth 2\r\nBEGIN\r\n",
          "OK\r\nMESSAGE *\r\n10,10\r\n"},
         {"begin on 15", "START 15\r\nINFO max_depth 2\r\nBEGIN\r\n", "OK\r\nMESSAGE *\r\n7,7\r\n"},
@@ -49,18 +49,20 @@ TEST(PlusProtocol, Transcripts) {
          "8,5,2\r\n4,5,1\r\n10,10,1\r\n12,12,1\r\nDONE\r\n",
          "OK\r\nMESSAGE *\r\n9,5\r\n"},
         {"turn", "START 20\r\nINFO max_depth 2\r\nTURN 0,0\r\nTURN 0,0\r\nTURN 20,1\r\nTURN 1\r\n",
-         "OK\r\nMESSAGE *\r\n1,1\r\nERROR the cell is taken\r\nERROR bad move\r\nERROR bad "
-         "move\r\n"},
+         "OK\r\nMESSAGE *\r\n1,1\r\nERROR TURN 0,0: the cell is taken\r\n"
+         "ERROR TURN needs a cell x,y of the 20x20 board, got \"20,1\"\r\n"
+         "ERROR TURN needs a cell x,y of the 20x20 board, got \"1\"\r\n"},
         {"board marks", "START 15\r\nINFO max_depth 2\r\nBOARD\r\n7,7,3\r\nDONE\r\n",
          "OK\r\nMESSAGE *\r\n7,7\r\n"},
         {"bad board", "START 15\r\nBOARD\r\n7,7,4\r\nDONE\r\nBOARD\r\n1,1,1\r\n1,1,2\r\nDONE\r\n",
-         "OK\r\nERROR bad board\r\nERROR bad board\r\n"},
+         "OK\r\nERROR bad board: owner 4 at 7,7: 1, 2 or 3 expected\r\n"
+         "ERROR bad board: two stones at 1,1\r\n"},
         {"restart", "START 20\r\nINFO max_depth 2\r\nBEGIN\r\nRESTART\r\nBEGIN\r\n",
          "OK\r\nMESSAGE *\r\n10,10\r\nOK\r\nMESSAGE *\r\n10,10\r\n"},
         {"before start", "BEGIN\r\nRESTART\r\nTURN 1,1\r\n",
-         "ERROR no game started\r\nERROR no game started\r\nERROR bad move\r\n"},
-        {"unknown", "START 20\r\nFOO bar\r\nTAKEBACK 1,1\r\n\r\n",
-         "OK\r\nUNKNOWN FOO\r\nUNKNOWN TAKEBACK\r\n"},
+         "ERROR no game started: send START first\r\nERROR no game started: send START "
+         "first\r\nERROR no game started: send START first\r\n"},
+        {"unknown", "START 20\r\nFOO bar\r\n\r\n", "OK\r\nUNKNOWN FOO\r\n"},
         {"end stops reading", "END\r\nABOUT\r\n", ""},
         {"line ends", "START 20\nINFO max_depth 2\rBEGIN\n", "OK\r\nMESSAGE *\r\n10,10\r\n"},
     };
