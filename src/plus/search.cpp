@@ -12,7 +12,7 @@ namespace {
 
 // Fours the VCF may play: at the root it looks far, at the horizon briefly.
 constexpr int RootVcfFours = 40;
-constexpr int HorizonVcfFours = 8;
+constexpr int HorizonVcfFours = 4;
 // Late-move reductions: from this depth and this move number on, a quiet
 // move is searched one ply shallower first (two from the later number).
 constexpr int ReductionMinDepth = 3;
@@ -122,7 +122,7 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
     // answered first, whatever the depth.
     if (depth <= 0 && opponentFives == 0) {
         if (b.classCount[c][ClassFour] + b.classCount[c][ClassFourThree] > 0) {
-            const VcfResult vcf = SearchVcf(b, e.vcf, e.budget, HorizonVcfFours);
+            const VcfResult vcf = SearchVcf(b, e.vcf, e.budget, HorizonVcfFours, false);
             if (vcf.plies > 0)
                 return WinIn(ply + vcf.plies);
         }

@@ -146,13 +146,13 @@ int FiveCellsThrough(const Board& board, Color c, Square s, Square* cells, int l
     return found;
 }
 
-VcfResult SearchVcf(Board& board, VcfTable& table, SearchBudget& budget, int fours) {
+VcfResult SearchVcf(Board& board, VcfTable& table, SearchBudget& budget, int fours, bool shortest) {
     VcfResult result;
     if (table.entries.empty())
         ResetVcfTable(table);
     VcfSearch v{board, table, budget, result};
     // One more four at a time, so that the shortest win is the one found.
-    for (int f = 2; f <= fours && result.plies == 0 && !budget.aborted; ++f)
+    for (int f = shortest ? 2 : fours; f <= fours && result.plies == 0 && !budget.aborted; ++f)
         result.plies = VcfNode(v, f, 0);
     if (result.plies == 0)
         result.lineLength = 0;

@@ -40,9 +40,11 @@ struct VcfResult {
 };
 
 // Searches a VCF for the side to move with up to `fours` fours of its own
-// (a five counts as one), the shortest first. Counts its nodes in `budget` and gives up when it
-// runs out. The line holds the attacker's moves and the defender's blocks.
-VcfResult SearchVcf(Board& board, VcfTable& table, SearchBudget& budget, int fours);
+// (a five counts as one); with `shortest` the shortest win, else the first
+// found. Counts its nodes in `budget` and gives up when it runs out. The line holds the attacker's
+// moves and the defender's blocks.
+VcfResult SearchVcf(Board& board, VcfTable& table, SearchBudget& budget, int fours,
+                    bool shortest = true);
 
 // The cells where `c` now makes five on the four lines through `s`.
 int FiveCellsThrough(const Board& board, Color c, Square s, Square* cells, int limit);

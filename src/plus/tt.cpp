@@ -7,7 +7,16 @@ namespace plus {
 namespace {
 
 TTBucket& BucketOf(TranspositionTable& tt, uint64_t key) {
-    return tt.buckets[static_cast<size_t>(key & tt.mask)];
+    return tt.buckets.get()[static_cast<size_t>(key & tt.mask)];
+}
+
+void Allocate(TranspositionTable& tt, size_t count) {
+    tt.buckets.reset();
+    tt.buckets.reset(static_cast<TTBucket*>(std::calloc(count, sizeof(TTBucket))));
+    tt.count = tt.buckets ? count : 0;
+    tt.mask = tt.count > 0 ? tt.count - 1 : 0;
+    tt.generation = 0;
+    tt.used = false;
 }
 
 // How much a slot is worth keeping: deep entries of the current search most.
@@ -22,27 +31,24 @@ void ResizeTable(TranspositionTable& tt, size_t bytes) {
     size_t count = 1;
     while (count * 2 * sizeof(TTBucket) <= bytes)
         count *= 2;
-    if (tt.buckets.size() != count) {
-        tt.buckets = std::vector<TTBucket>();
-        tt.buckets.resize(count);
-    }
-    tt.mask = count - 1;
-    ClearTable(tt);
+    Allocate(tt, count);
 }
 
 void ClearTable(TranspositionTable& tt) {
-    std::fill(tt.buckets.begin(), tt.buckets.end(), TTBucket{});
+    // A fresh zeroed block is cheaper than writing zeros over a used one.
+    if (tt.used)
+        Allocate(tt, tt.count);
     tt.generation = 0;
 }
 
 size_t TableBytes(const TranspositionTable& tt) {
-    return tt.buckets.size() * sizeof(TTBucket);
+    return tt.count * sizeof(TTBucket);
 }
 
 const TTEntry* Probe(const TranspositionTable& tt, uint64_t key) {
-    if (tt.buckets.empty())
+    if (tt.count == 0)
         return nullptr;
-    const TTBucket& bucket = tt.buckets[static_cast<size_t>(key & tt.mask)];
+    const TTBucket& bucket = tt.buckets.get()[static_cast<size_t>(key & tt.mask)];
     for (const TTEntry& e : bucket.entry)
         if (e.key == key && e.bound != BoundNone)
             return &e;
@@ -50,8 +56,9 @@ const TTEntry* Probe(const TranspositionTable& tt, uint64_t key) {
 }
 
 void Store(TranspositionTable& tt, uint64_t key, Value value, Bound bound, int depth, Square move) {
-    if (tt.buckets.empty())
+    if (tt.count == 0)
         return;
+    tt.used = true;
     TTBucket& bucket = BucketOf(tt, key);
     TTEntry* slot = &bucket.entry[0];
     for (TTEntry& e : bucket.entry) {

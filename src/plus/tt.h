@@ -6,7 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "plus/types.h"
 
@@ -31,10 +32,19 @@ struct TTBucket {
 };
 static_assert(sizeof(TTBucket) == 64, "a bucket is one cache line");
 
+struct FreeBuckets {
+    void operator()(TTBucket* p) const { std::free(p); }
+};
+
+// The buckets come zeroed from calloc, which for a large block maps pages
+// the system zeroes on first touch: laying out or clearing the table costs
+// nothing up front, and untouched pages take no memory.
 struct TranspositionTable {
-    std::vector<TTBucket> buckets;
-    uint64_t mask = 0; // bucket count - 1
+    std::unique_ptr<TTBucket, FreeBuckets> buckets;
+    size_t count = 0;
+    uint64_t mask = 0; // count - 1
     uint8_t generation = 0;
+    bool used = false; // a store since the last clear
 };
 
 // The largest power of two of buckets that fits in `bytes` (at least one).

@@ -10,7 +10,7 @@ namespace {
 
 SearchReport SearchTo(const Board& board, int depth, uint64_t nodes = 0) {
     engine.board = board;
-    if (engine.tt.buckets.empty())
+    if (engine.tt.count == 0)
         ResizeTable(engine.tt, 1 << 20);
     ClearEngine(engine);
     SearchLimits limits;

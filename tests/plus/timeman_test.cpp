@@ -86,7 +86,7 @@ TEST(PlusTime, StopsAtTheHardLimitInsideAnIteration) {
     platform.scriptTickStep = 1;
     SearchLimits limits;
     // The optimum at the hard limit: only the hard stop can end it.
-    limits.plan = PlanMove(Control(200, 0, 0), engine.board.moveCount, 400);
+    limits.plan = PlanMove(Control(100, 0, 0), engine.board.moveCount, 400);
     limits.plan.optimumMs = limits.plan.maximumMs;
     const SearchReport report = Think(engine, limits);
     EXPECT_TRUE(engine.budget.aborted) << "the hard limit ended the search";
