@@ -230,6 +230,7 @@ struct ReadAhead {
     bool closing = false; // scripted: the reader is to stop
     bool engineWaiting = false;
     bool readerWaiting = false;
+    uint32_t lastArrival = 0; // scripted: the tick at which the last chunk arrived
     // The reader's own splitter: the real-mode reader may outlive `platform`.
     LineSplitter splitter;
     std::thread thread;
@@ -256,17 +257,20 @@ bool TickBefore(uint32_t tick, uint32_t due) {
 // Scripted reading ahead: waits until the next chunk is due, or until the
 // engine waits for a line with none queued, when the clock moves on to the
 // chunk's tick at once. False when the reader is to stop.
-bool WaitForChunkTick(ReadAhead& ahead, uint32_t due) {
+bool WaitForChunk(ReadAhead& ahead, uint32_t delay) {
     std::unique_lock lock(ahead.mutex);
+    const uint32_t due = ahead.lastArrival + delay;
     ahead.readerWaiting = true;
-    while (!ahead.closing && TickBefore(platform.scriptTick, due)) {
+    while (!ahead.closing && (delay == ScriptWhenIdle || TickBefore(platform.scriptTick, due))) {
         if (ahead.engineWaiting && ahead.lines.empty()) {
-            platform.scriptTick = due;
+            if (delay != ScriptWhenIdle)
+                platform.scriptTick = due;
             break;
         }
         ahead.tickMoved.wait(lock);
     }
     ahead.readerWaiting = false;
+    ahead.lastArrival = platform.scriptTick;
     return !ahead.closing;
 }
 
@@ -284,8 +288,8 @@ bool ReadChunk(std::string& chunk) {
     if (platform.mode == PlatformScripted) {
         if (platform.nextChunk >= platform.scriptChunks.size())
             return false;
-        if (ReadingAhead() && platform.nextChunk < platform.scriptChunkTicks.size() &&
-            !WaitForChunkTick(Ahead(), platform.scriptChunkTicks[platform.nextChunk]))
+        if (ReadingAhead() && platform.nextChunk < platform.scriptChunkDelays.size() &&
+            !WaitForChunk(Ahead(), platform.scriptChunkDelays[platform.nextChunk]))
             return false;
         chunk = platform.scriptChunks[platform.nextChunk++];
         return true;
@@ -380,6 +384,7 @@ void StartInputReader(InputFilter filter) {
         ahead.closing = false;
         ahead.engineWaiting = false;
         ahead.readerWaiting = false;
+        ahead.lastArrival = platform.scriptTick;
         ahead.splitter = LineSplitter{};
     }
     ahead.active = true;

@@ -38,6 +38,8 @@ std::vector<std::string> SplitIntoLines(std::string_view text);
 
 enum PlatformMode { PlatformReal, PlatformScripted };
 
+constexpr uint32_t ScriptWhenIdle = UINT32_MAX;
+
 struct Platform {
     PlatformMode mode = PlatformReal;
     LineSplitter splitter;
@@ -49,12 +51,14 @@ struct Platform {
     std::string scriptOutput;
     uint32_t scriptTick = 0;
     uint32_t scriptTickStep = 0; // added after every TickCount read
-    // Reading ahead: chunk i arrives once the tick has reached
-    // scriptChunkTicks[i] (chunks past the end of this list arrive at once),
-    // so a test can have a command come in while a search runs. When the
-    // engine waits for a line and nothing has arrived, the tick moves on to
-    // the next arrival. Without a reader thread the ticks are not looked at.
-    std::vector<uint32_t> scriptChunkTicks;
+    // Reading ahead: chunk i arrives once the tick has moved
+    // scriptChunkDelays[i] ms past the arrival of the chunk before (chunks
+    // past the end of this list arrive at once), so a test can have a command
+    // come in while a search runs. When the engine waits for a line and
+    // nothing is queued, the tick moves on to the next arrival at once. A
+    // delay of ScriptWhenIdle: the chunk arrives only then, the clock
+    // unmoved. Without a reader thread the delays are not looked at.
+    std::vector<uint32_t> scriptChunkDelays;
     // Bounded work per command: once this many TickCount reads have been made
     // since the current line was handed out (0: never), the counter stands at
     // 2^31 - 1 ms past the tick of that line, the farthest a signed elapsed

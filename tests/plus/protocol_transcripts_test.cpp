@@ -41,11 +41,12 @@ TEST_P(PlusTranscript, ReplaysInProcess) {
 
     FreshStart();
     PlatformUseScriptChunks(InputPieces(transcript));
-    uint32_t tick = 0;
-    for (const int pause : PiecePauses(transcript)) {
-        tick += static_cast<uint32_t>(std::max(pause, 0));
-        platform.scriptChunkTicks.push_back(tick);
-    }
+    // A piece after "~" comes when the engine has done with everything
+    // before it, as a manager sends it after the reply; after "~ N", N ms
+    // after the piece before, while the engine may be at work.
+    for (const int pause : PiecePauses(transcript))
+        platform.scriptChunkDelays.push_back(pause < 0 ? ScriptWhenIdle
+                                                       : static_cast<uint32_t>(pause));
     platform.scriptTickStep = MsPerTickRead;
     EXPECT_EQ(ProtocolLoop(), transcript.expectedExit);
     std::string report;
