@@ -18,6 +18,10 @@ constexpr int HorizonVcfFours = 4;
 constexpr int ReductionMinDepth = 3;
 constexpr int ReductionFirstMove = 3;
 constexpr int ReductionDoubleMove = 12;
+// Below the root, a node with no threat to answer searches only its best
+// moves by ordering score: this many, plus this many more per ply of depth.
+constexpr int QuietMovesBase = 8;
+constexpr int QuietMovesPerDepth = 3;
 // Orders of the move list: the table move, then the killers, then the rest
 // by pattern score and history.
 constexpr int32_t TableMoveScore = 1 << 30;
@@ -130,10 +134,13 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
     }
 
     ScoredMove moves[MaxMoves];
-    const int count = GenerateMoves(b, moves);
+    MoveSet set = MoveSet::All;
+    int count = GenerateMoves(b, moves, &set);
     if (count == 0)
         return Evaluate(b);
     OrderMoves(e, moves, count, ttMove, ply);
+    if (set == MoveSet::All)
+        count = std::min(count, QuietMovesBase + QuietMovesPerDepth * std::max(depth, 0));
 
     const Value startAlpha = alpha;
     Value best = -ValueInfinite;
@@ -200,9 +207,9 @@ std::vector<Square> VcfLine(const VcfResult& vcf) {
 }
 
 // The other side's VCF if it were to move now.
-VcfResult OpponentVcf(Engine& e, int fours) {
+VcfResult OpponentVcf(Engine& e, int fours, bool shortest) {
     MakeNullMove(e.board);
-    const VcfResult vcf = SearchVcf(e.board, e.vcf, e.budget, fours);
+    const VcfResult vcf = SearchVcf(e.board, e.vcf, e.budget, fours, shortest);
     UndoNullMove(e.board);
     return vcf;
 }
@@ -284,12 +291,12 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
         rm.move = moves[i].move;
         e.rootMoves.push_back(rm);
     }
-    if (!e.budget.aborted && OpponentVcf(e, vcfFours).plies > 0) {
+    if (!e.budget.aborted && OpponentVcf(e, vcfFours, false).plies > 0) {
         std::vector<RootMove> holding;
         std::vector<RootMove> losing;
         for (RootMove& rm : e.rootMoves) {
             MakeMove(b, rm.move);
-            const VcfResult threat = SearchVcf(b, e.vcf, e.budget, vcfFours);
+            const VcfResult threat = SearchVcf(b, e.vcf, e.budget, vcfFours, false);
             UndoMove(b);
             if (threat.plies > 0) {
                 rm.value = rm.previous = LossIn(1 + threat.plies);
