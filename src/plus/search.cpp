@@ -12,7 +12,7 @@ namespace {
 
 // Fours the VCF may play: at the root it looks far, at the horizon briefly.
 constexpr int RootVcfFours = 40;
-constexpr int HorizonVcfFours = 4;
+constexpr int HorizonVcfFours = 3;
 // Late-move reductions: from this depth and this move number on, a quiet
 // move is searched one ply shallower first (two from the later number).
 constexpr int ReductionMinDepth = 3;
@@ -122,10 +122,11 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
             return v;
     }
 
-    // VCF at the horizon, else the evaluation; a four of the other side is
-    // answered first, whatever the depth.
+    // VCF at the horizon, where a four-three shows a likely win, else the
+    // evaluation; a four of the other side is answered first, whatever the
+    // depth. (A VCF at every leaf with a four cost more than it found.)
     if (depth <= 0 && opponentFives == 0) {
-        if (b.classCount[c][ClassFour] + b.classCount[c][ClassFourThree] > 0) {
+        if (b.classCount[c][ClassFourThree] > 0) {
             const VcfResult vcf = SearchVcf(b, e.vcf, e.budget, HorizonVcfFours, false);
             if (vcf.plies > 0)
                 return WinIn(ply + vcf.plies);
