@@ -67,21 +67,19 @@ TEST(PlusTime, ZeroTurnAndNoLimits) {
     EXPECT_GE(PlanMove(Control(5000, 120000, 50), 30, 400).maximumMs, 1);
 }
 
-// A crowded middle game, searched with a clock that moves one millisecond
-// each time it is read: the search stops at the hard limit inside an
-// iteration and answers a move of the last completed one.
+// An early position, far from any proven result, searched with a clock
+// that moves one millisecond each time it is read: the search stops at the
+// hard limit inside an iteration and answers a move of a completed one.
 TEST(PlusTime, StopsAtTheHardLimitInsideAnIteration) {
     FreshStart();
     engine.board = DrawBoard(20,
                              {
-                                 "..........",
-                                 "...XO.....",
-                                 "...OX.....",
-                                 "..XO.O....",
-                                 "....XX....",
-                                 "...O......",
+                                 "....",
+                                 ".XO.",
+                                 ".OX.",
+                                 "....",
                              },
-                             Black, 5, 5);
+                             Black, 8, 8);
     ResizeTable(engine.tt, 1 << 20);
     platform.scriptTickStep = 1;
     SearchLimits limits;
