@@ -66,15 +66,18 @@ void RefreshCell(Board& b, Square t, int d) {
         static_cast<uint32_t>(key & lowMask) |
         (static_cast<uint32_t>((key >> (2 * half + 2)) & lowMask) << (2 * half));
     const int shift = 4 * d;
+    const uint32_t both = patternTables.lineBoth[neighbours];
     for (Color c : {Black, White}) {
         Pattern4& p4 = b.pattern[c][static_cast<size_t>(t)];
-        const Pattern4 next =
-            static_cast<Pattern4>((p4 & ~(0xF << shift)) | (LinePattern(c, neighbours) << shift));
+        const uint32_t line = c == Black ? (both & 0xF) : (both >> 4);
+        const Pattern4 next = static_cast<Pattern4>((p4 & ~(0xF << shift)) | (line << shift));
         if (next == p4)
             continue;
-        --b.classCount[c][ClassOf(p4)];
-        ++b.classCount[c][ClassOf(next)];
-        b.scoreSum[c] += evalTables.cellScore[next] - evalTables.cellScore[p4];
+        const CellWorth before = evalTables.worth[p4];
+        const CellWorth after = evalTables.worth[next];
+        --b.classCount[c][before.cls];
+        ++b.classCount[c][after.cls];
+        b.scoreSum[c] += after.score - before.score;
         p4 = next;
     }
 }

@@ -55,6 +55,7 @@ void BuildEvalTables() {
             valid = valid && PatternIn(p4, d) < PatternCount;
         if (!valid) {
             evalTables.cellScore[i] = evalTables.attack[i] = evalTables.defence[i] = 0;
+            evalTables.worth[i] = {0, ClassNone, 0};
             continue;
         }
         const CellClass cls = ClassOf(p4);
@@ -62,6 +63,7 @@ void BuildEvalTables() {
         evalTables.cellScore[i] = Clamp16(lines + ClassBonus[cls]);
         evalTables.attack[i] = Clamp16(lines + AttackBonus[cls]);
         evalTables.defence[i] = Clamp16(lines + DefenceBonus[cls]);
+        evalTables.worth[i] = {evalTables.cellScore[i], cls, 0};
     }
 }
 

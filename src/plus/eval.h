@@ -13,8 +13,16 @@ namespace plus {
 
 struct Board;
 
+// A cell's class and worth side by side, so that an update reads one word.
+struct CellWorth {
+    int16_t score;
+    uint8_t cls; // CellClass
+    uint8_t unused;
+};
+
 struct EvalTables {
     int16_t cellScore[Pattern4Count]; // what the cell is worth to its side
+    CellWorth worth[Pattern4Count];   // the same with the class
     int16_t attack[Pattern4Count];    // move ordering: a stone of the side to move there
     int16_t defence[Pattern4Count];   // move ordering: the cell taken from the other side
 };

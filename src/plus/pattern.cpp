@@ -155,6 +155,9 @@ void BuildPatternTables(Rule rule) {
             t.line[c][key] = classifier.Level(line.data());
         }
     }
+    t.lineBoth.resize(keys);
+    for (uint32_t key = 0; key < keys; ++key)
+        t.lineBoth[key] = static_cast<uint8_t>(t.line[Black][key] | (t.line[White][key] << 4));
     for (int p4 = 0; p4 < Pattern4Count; ++p4) {
         Pattern patterns[DirectionCount];
         bool valid = true;

@@ -65,6 +65,8 @@ struct PatternTables {
     // [colour][neighbour key]: the 2*half cells around the cell, two bits
     // each, nearest the low end first, the cell itself left out.
     std::vector<uint8_t> line[2];
+    // Both sides at once: Black's pattern in the low nibble, White's above.
+    std::vector<uint8_t> lineBoth;
     CellClass cellClass[Pattern4Count];
 };
 

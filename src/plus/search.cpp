@@ -12,12 +12,16 @@ namespace {
 
 // Fours the VCF may play: at the root it looks far, at the horizon briefly.
 constexpr int RootVcfFours = 40;
-constexpr int HorizonVcfFours = 4;
+constexpr int HorizonVcfFours = 3;
 // Late-move reductions: from this depth and this move number on, a quiet
 // move is searched one ply shallower first (two from the later number).
 constexpr int ReductionMinDepth = 3;
 constexpr int ReductionFirstMove = 3;
 constexpr int ReductionDoubleMove = 12;
+// Below the root, a node with no threat to answer searches only its best
+// moves by ordering score: this many, plus this many more per ply of depth.
+constexpr int QuietMovesBase = 8;
+constexpr int QuietMovesPerDepth = 3;
 // Orders of the move list: the table move, then the killers, then the rest
 // by pattern score and history.
 constexpr int32_t TableMoveScore = 1 << 30;
@@ -118,10 +122,11 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
             return v;
     }
 
-    // VCF at the horizon, else the evaluation; a four of the other side is
-    // answered first, whatever the depth.
+    // VCF at the horizon, where a four-three shows a likely win, else the
+    // evaluation; a four of the other side is answered first, whatever the
+    // depth. (A VCF at every leaf with a four cost more than it found.)
     if (depth <= 0 && opponentFives == 0) {
-        if (b.classCount[c][ClassFour] + b.classCount[c][ClassFourThree] > 0) {
+        if (b.classCount[c][ClassFourThree] > 0) {
             const VcfResult vcf = SearchVcf(b, e.vcf, e.budget, HorizonVcfFours, false);
             if (vcf.plies > 0)
                 return WinIn(ply + vcf.plies);
@@ -130,10 +135,13 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
     }
 
     ScoredMove moves[MaxMoves];
-    const int count = GenerateMoves(b, moves);
+    MoveSet set = MoveSet::All;
+    int count = GenerateMoves(b, moves, &set);
     if (count == 0)
         return Evaluate(b);
     OrderMoves(e, moves, count, ttMove, ply);
+    if (set == MoveSet::All)
+        count = std::min(count, QuietMovesBase + QuietMovesPerDepth * std::max(depth, 0));
 
     const Value startAlpha = alpha;
     Value best = -ValueInfinite;
@@ -206,9 +214,9 @@ std::vector<Square> VcfLine(const VcfResult& vcf) {
 }
 
 // The other side's VCF if it were to move now.
-VcfResult OpponentVcf(Engine& e, int fours) {
+VcfResult OpponentVcf(Engine& e, int fours, bool shortest) {
     MakeNullMove(e.board);
-    const VcfResult vcf = SearchVcf(e.board, e.vcf, e.budget, fours);
+    const VcfResult vcf = SearchVcf(e.board, e.vcf, e.budget, fours, shortest);
     UndoNullMove(e.board);
     return vcf;
 }
@@ -299,12 +307,12 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
         rm.move = moves[i].move;
         e.rootMoves.push_back(rm);
     }
-    if (!e.budget.aborted && OpponentVcf(e, vcfFours).plies > 0) {
+    if (!e.budget.aborted && OpponentVcf(e, vcfFours, false).plies > 0) {
         std::vector<RootMove> holding;
         std::vector<RootMove> losing;
         for (RootMove& rm : e.rootMoves) {
             MakeMove(b, rm.move);
-            const VcfResult threat = SearchVcf(b, e.vcf, e.budget, vcfFours);
+            const VcfResult threat = SearchVcf(b, e.vcf, e.budget, vcfFours, false);
             UndoMove(b);
             if (threat.plies > 0) {
                 rm.value = rm.previous = LossIn(1 + threat.plies);

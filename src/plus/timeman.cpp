@@ -12,7 +12,7 @@ namespace {
 // from its own side of the pipe.
 constexpr double TurnHardShare = 0.9;
 // Pipe and wake-up latency taken off every turn limit.
-constexpr int64_t TurnLatencyMs = 5;
+constexpr int64_t TurnLatencyMs = 20;
 // Under a pure turn limit the next iteration is begun only while less than
 // this share of the hard limit is spent.
 constexpr double TurnOptimumShare = 0.45;

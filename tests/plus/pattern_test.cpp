@@ -59,6 +59,7 @@ TEST(PlusPattern, CaroLines) {
 }
 
 TEST(PlusPattern, CellClasses) {
+    FreshStart();
     struct ClassCase {
         Pattern lines[DirectionCount];
         CellClass expected;

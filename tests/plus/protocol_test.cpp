@@ -2,7 +2,7 @@
 // command, the errors, and the MESSAGE line that comes before each move.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 
 #include "plus_fixtures.h"
 
@@ -20,7 +20,63 @@ std::string Converse(std::string_view input, int* exitCode = nullptr) {
 
 // The output with each MESSAGE line's text replaced by "*".
 std::string WithoutMessages(const std::string& output) {
-    return std::regex_replace(output, std::regex("MESSAGE [^\r]*\r\n"), "MESSAGE *\r\n");
+    std::string result;
+    size_t at = 0;
+    while (at < output.size()) {
+        size_t end = output.find("\r\n", at);
+        end = end == std::string::npos ? output.size() : end + 2;
+        const std::string line = output.substr(at, end - at);
+        result += line.rfind("MESSAGE ", 0) == 0 ? "MESSAGE *\r\n" : line;
+        at = end;
+    }
+    return result;
+}
+
+bool AllDigits(const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool IsMove(const std::string& s) {
+    const size_t comma = s.find(',');
+    return comma != std::string::npos && AllDigits(s.substr(0, comma)) &&
+           AllDigits(s.substr(comma + 1));
+}
+
+// "MESSAGE depth D-S ev V n N n/s R tm T pv x,y ...": the depth, or "" when
+// the line is not of that form.
+std::string MessageDepth(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string word; in >> word;)
+        w.push_back(word);
+    size_t i = 0;
+    auto take = [&](const char* word) { return i < w.size() && w[i++] == word; };
+    if (!take("MESSAGE") || !take("depth") || i >= w.size())
+        return "";
+    const std::string depths = w[i++];
+    const size_t dash = depths.find('-');
+    if (dash == std::string::npos || !AllDigits(depths.substr(0, dash)) ||
+        !AllDigits(depths.substr(dash + 1)) || !take("ev") || i >= w.size())
+        return "";
+    if (w[i] == "win" || w[i] == "loss") {
+        ++i;
+        if (!take("in") || i >= w.size() || !AllDigits(w[i++]))
+            return "";
+    } else {
+        const std::string v = w[i][0] == '-' ? w[i].substr(1) : w[i];
+        ++i;
+        if (!AllDigits(v))
+            return "";
+    }
+    for (const char* key : {"n", "n/s", "tm"})
+        if (!take(key) || i >= w.size() || !AllDigits(w[i++]))
+            return "";
+    if (!take("pv") || i >= w.size())
+        return "";
+    for (; i < w.size(); ++i)
+        if (!IsMove(w[i]))
+            return "";
+    return depths.substr(0, dash);
 }
 
 TEST(PlusProtocol, Transcripts) {
@@ -79,12 +135,20 @@ TEST(PlusProtocol, MessageLineReportsTheSearch) {
     const std::string out = Converse("START 20\r\nINFO max_depth 3\r\nBOARD\r\n9,9,1\r\n10,10,2\r\n"
                                      "DONE\r\nBOARD\r\n0,0,2\r\n1,1,2\r\n2,2,2\r\n3,3,2\r\n"
                                      "10,10,1\r\n11,11,1\r\nDONE\r\n");
-    const std::regex message("MESSAGE depth (\\d+)-\\d+ ev (-?\\d+|win in \\d+|loss in \\d+) n "
-                             "\\d+ n/s \\d+ tm \\d+ pv( \\d+,\\d+)+\r\n\\d+,\\d+\r\n");
-    auto begin = std::sregex_iterator(out.begin(), out.end(), message);
-    std::vector<std::smatch> found(begin, std::sregex_iterator());
-    ASSERT_EQ(found.size(), 2u) << out;
-    EXPECT_EQ(found[0][1], "3");
+    std::vector<std::string> depths;
+    std::istringstream lines(out);
+    std::string previous;
+    for (std::string line; std::getline(lines, line);) {
+        line.pop_back(); // the CR
+        if (previous.rfind("MESSAGE ", 0) == 0) {
+            depths.push_back(MessageDepth(previous));
+            EXPECT_TRUE(IsMove(line)) << "the move follows its message: " << line;
+        }
+        previous = line;
+    }
+    ASSERT_EQ(depths.size(), 2u) << out;
+    EXPECT_EQ(depths[0], "3") << out;
+    EXPECT_NE(depths[1], "") << out;
     // The second board: White's four in the corner is blocked at 4,4.
     EXPECT_NE(out.find("\r\n4,4\r\n"), std::string::npos) << out;
 }

@@ -27,10 +27,10 @@ TEST(PlusTime, PlansForTheUsualControls) {
         int64_t maximum;
     } cases[] = {
         // 0.1 s a move, no game limit: 0.9 of the turn less the latency.
-        {"100 ms a move", Control(100, 0, 0), 10, 38, 85},
+        {"100 ms a move", Control(100, 0, 0), 10, 31, 70},
         // Fastgame at the start: the turn limit caps the hard stop, the game
         // share the optimum.
-        {"5 s / 120 s, start", Control(5000, 120000, 120000), 0, 1938, 4495},
+        {"5 s / 120 s, start", Control(5000, 120000, 120000), 0, 1938, 4480},
         // Fastgame late: the time left rules both.
         {"5 s / 120 s, late", Control(5000, 120000, 10000), 60, 320, 1280},
         {"30 s / 180 s, start", Control(30000, 180000, 180000), 10, 3173, 12692},
@@ -62,26 +62,24 @@ TEST(PlusTime, ZeroTurnAndNoLimits) {
     // A match limit without time_left yet: the turn alone.
     TimeControl noLeft = Control(1000, 100000, 0);
     noLeft.timeLeftGiven = false;
-    EXPECT_EQ(PlanMove(noLeft, 30, 400).maximumMs, 895);
+    EXPECT_EQ(PlanMove(noLeft, 30, 400).maximumMs, 880);
     // Almost no time left: still a positive hard limit.
     EXPECT_GE(PlanMove(Control(5000, 120000, 50), 30, 400).maximumMs, 1);
 }
 
-// A crowded middle game, searched with a clock that moves one millisecond
-// each time it is read: the search stops at the hard limit inside an
-// iteration and answers a move of the last completed one.
+// An early position, far from any proven result, searched with a clock
+// that moves one millisecond each time it is read: the search stops at the
+// hard limit inside an iteration and answers a move of a completed one.
 TEST(PlusTime, StopsAtTheHardLimitInsideAnIteration) {
     FreshStart();
     engine.board = DrawBoard(20,
                              {
-                                 "..........",
-                                 "...XO.....",
-                                 "...OX.....",
-                                 "..XO.O....",
-                                 "....XX....",
-                                 "...O......",
+                                 "....",
+                                 ".XO.",
+                                 ".OX.",
+                                 "....",
                              },
-                             Black, 5, 5);
+                             Black, 8, 8);
     ResizeTable(engine.tt, 1 << 20);
     platform.scriptTickStep = 1;
     SearchLimits limits;
