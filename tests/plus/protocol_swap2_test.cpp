@@ -45,6 +45,7 @@ void ExpectLegal(int size, const std::vector<Square>& before, const Swap2Answer&
 
 // The value of the position for the side to move by a judging search.
 Value Judged(int size, const std::vector<Square>& stones) {
+    PrepareEngine();
     ResetBoard(engine.board, size);
     for (size_t i = 0; i < stones.size(); ++i)
         PutStone(engine.board, stones[i], i % 2 == 0 ? Black : White);
