@@ -288,8 +288,10 @@ bool ReadChunk(std::string& chunk) {
     if (platform.mode == PlatformScripted) {
         if (platform.nextChunk >= platform.scriptChunks.size())
             return false;
-        if (ReadingAhead() && platform.nextChunk < platform.scriptChunkDelays.size() &&
-            !WaitForChunk(Ahead(), platform.scriptChunkDelays[platform.nextChunk]))
+        if (ReadingAhead() &&
+            !WaitForChunk(Ahead(), platform.nextChunk < platform.scriptChunkDelays.size()
+                                       ? platform.scriptChunkDelays[platform.nextChunk]
+                                       : ScriptWhenIdle))
             return false;
         chunk = platform.scriptChunks[platform.nextChunk++];
         return true;
@@ -317,30 +319,34 @@ bool NextInputLine(std::string& line) {
 }
 
 // The reader thread: every line of the input through the filter into the
-// queue, then the end of input.
+// queue, then the end of input. The lines of one read go into the queue
+// together, after the filter has seen them all: lines that came together
+// never act on one another's search, so a script plays the same every time.
 // A real-mode reader touches nothing of `platform`, which exit may destroy
 // while the reader still waits in its read.
 void ReaderLoop(InputFilter filter, bool scripted) {
     ReadAhead& ahead = Ahead();
+    std::vector<std::string> batch;
     std::string line;
     bool ended = false;
     while (!ended) {
-        bool got = ahead.splitter.NextLine(line);
-        if (!got) {
-            std::string chunk;
-            if (scripted ? ReadChunk(chunk) : SystemChunk(chunk)) {
-                ahead.splitter.Feed(chunk);
-                continue;
-            }
+        std::string chunk;
+        if (scripted ? ReadChunk(chunk) : SystemChunk(chunk)) {
+            ahead.splitter.Feed(chunk);
+        } else {
             ended = true;
-            got = ahead.splitter.FinalLine(line);
         }
-        if (got && (filter == nullptr || filter(line))) {
-            const std::lock_guard lock(ahead.mutex);
-            ahead.lines.push_back(line);
-            ahead.lineQueued.notify_all();
-        }
+        batch.clear();
+        while (ahead.splitter.NextLine(line))
+            batch.push_back(line);
+        if (ended && ahead.splitter.FinalLine(line))
+            batch.push_back(line);
+        std::erase_if(batch, [&](const std::string& l) { return filter != nullptr && !filter(l); });
         const std::lock_guard lock(ahead.mutex);
+        for (std::string& l : batch)
+            ahead.lines.push_back(std::move(l));
+        if (!batch.empty())
+            ahead.lineQueued.notify_all();
         if (ahead.closing)
             break;
     }

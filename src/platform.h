@@ -52,12 +52,13 @@ struct Platform {
     uint32_t scriptTick = 0;
     uint32_t scriptTickStep = 0; // added after every TickCount read
     // Reading ahead: chunk i arrives once the tick has moved
-    // scriptChunkDelays[i] ms past the arrival of the chunk before (chunks
-    // past the end of this list arrive at once), so a test can have a command
-    // come in while a search runs. When the engine waits for a line and
-    // nothing is queued, the tick moves on to the next arrival at once. A
-    // delay of ScriptWhenIdle: the chunk arrives only then, the clock
-    // unmoved. Without a reader thread the delays are not looked at.
+    // scriptChunkDelays[i] ms past the arrival of the chunk before, so a test
+    // can have a command come in while a search runs; when the engine waits
+    // for a line and nothing is queued, the tick moves on to that arrival at
+    // once. A delay of ScriptWhenIdle, and every chunk past the end of the
+    // list: the chunk arrives only when the engine waits with nothing
+    // queued, the clock unmoved, as a manager sends after the reply. Without
+    // a reader thread the delays are not looked at.
     std::vector<uint32_t> scriptChunkDelays;
     // Bounded work per command: once this many TickCount reads have been made
     // since the current line was handed out (0: never), the counter stands at
