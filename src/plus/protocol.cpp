@@ -424,7 +424,9 @@ bool CommandSwap2Board() {
 
 // YXNBEST n: the n best moves, each searched with the ones before it left
 // out and reported in a MESSAGE line; the answer is the best of them, which
-// is not played. The turn's time is shared among the searches.
+// is not played. The turn's time is shared among the searches: each gets
+// what is left of it divided by the moves still to find, and none starts
+// once it is spent.
 bool CommandNBest(std::string_view args) {
     int64_t n = 0;
     if (!RequireGame())
@@ -441,10 +443,20 @@ bool CommandNBest(std::string_view args) {
     const int empty = engine.board.size * engine.board.size - engine.board.moveCount;
     const int count = static_cast<int>(std::min<int64_t>(n, empty));
     SearchLimits limits = MoveLimits();
-    limits.plan.optimumMs /= count;
-    limits.plan.maximumMs /= count;
+    const TimePlan turn = limits.plan;
+    const uint32_t startTick = TickCount();
     Square best = NoSquare;
     for (int rank = 1; rank <= count; ++rank) {
+        if (turn.timed) {
+            const int64_t spent =
+                static_cast<int64_t>(static_cast<uint32_t>(TickCount() - startTick));
+            const int64_t left = turn.maximumMs - spent;
+            if (rank > 1 && left <= 0)
+                break;
+            const int movesLeft = count - rank + 1;
+            limits.plan.maximumMs = std::max<int64_t>(left, 0) / movesLeft;
+            limits.plan.optimumMs = std::min(turn.optimumMs / count, limits.plan.maximumMs);
+        }
         SearchReport report;
         if (!RunSearch(limits, report))
             return false;
@@ -497,12 +509,15 @@ void CommandInfo(std::string_view args) {
     int64_t value = 0;
     if (!ParseInteger(text, value))
         return;
+    // The protocol's times end at UnlimitedMs, its "no limit"; larger values
+    // mean the same.
+    const int64_t ms = std::clamp<int64_t>(value, 0, UnlimitedMs);
     if (key == "timeout_turn") {
-        session.time.turnMs = std::max<int64_t>(value, 0);
+        session.time.turnMs = ms;
     } else if (key == "timeout_match") {
-        session.time.matchMs = std::max<int64_t>(value, 0);
+        session.time.matchMs = ms;
     } else if (key == "time_left") {
-        session.time.timeLeftMs = value;
+        session.time.timeLeftMs = std::min<int64_t>(value, UnlimitedMs);
         session.time.timeLeftGiven = true;
     } else if (key == "max_memory") {
         session.maxMemory = std::max<int64_t>(value, 0);
