@@ -84,6 +84,7 @@ void NewGame(int size) {
     session.boardSize = size;
     session.started = true;
     session.engineColor = Black;
+    session.timeUsedMs = 0;
     ResetBoard(engine.board, size);
     ClearEngine(engine);
     // The table is laid out here and on max_memory, so that no move pays for it.
@@ -98,13 +99,18 @@ void AnswerMove() {
     }
     EnsureTable();
     session.engineColor = engine.board.toMove;
+    TimeControl control = session.time;
+    if (!control.timeLeftGiven && control.matchMs > 0 && control.matchMs < UnlimitedMs) {
+        control.timeLeftMs = control.matchMs - session.timeUsedMs;
+        control.timeLeftGiven = true;
+    }
     SearchLimits limits;
     limits.maxDepth = session.maxDepth;
     limits.maxNodes = session.maxNodes;
-    limits.plan =
-        PlanMove(session.time, engine.board.moveCount, engine.board.size * engine.board.size);
+    limits.plan = PlanMove(control, engine.board.moveCount, engine.board.size * engine.board.size);
     engine.stop.store(false);
     const SearchReport report = Think(engine, limits);
+    session.timeUsedMs += report.timeMs;
     std::string message = "MESSAGE ";
     message += ReportText(report);
     WriteLine(message);

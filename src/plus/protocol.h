@@ -27,6 +27,9 @@ struct Session {
     int maxDepth = 0;
     uint64_t maxNodes = 0;
     int ruleCode = 0; // INFO rule as sent
+    // The engine's own thinking time in this game, for a match limit that
+    // comes without time_left.
+    int64_t timeUsedMs = 0;
 };
 
 extern Session session;

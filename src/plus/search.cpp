@@ -251,9 +251,6 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
     e.progressDepth.store(0);
     e.progressMove.store(NoSquare);
     std::memset(e.killers, 0, sizeof e.killers);
-    const Color c = b.toMove;
-    const Color o = Opponent(c);
-
     ScoredMove moves[MaxMoves];
     MoveSet set = MoveSet::All;
     int count = GenerateMoves(b, moves, &set);
@@ -295,13 +292,20 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
     if (!e.budget.aborted && OpponentVcf(e, vcfFours, false).plies > 0) {
         std::vector<RootMove> holding;
         std::vector<RootMove> losing;
+        std::vector<RootMove> unknown; // not looked at before the budget ran out
         for (RootMove& rm : e.rootMoves) {
+            if (e.budget.aborted) {
+                unknown.push_back(rm);
+                continue;
+            }
             MakeMove(b, rm.move);
             const VcfResult threat = SearchVcf(b, e.vcf, e.budget, vcfFours, false);
             UndoMove(b);
             if (threat.plies > 0) {
                 rm.value = rm.previous = LossIn(1 + threat.plies);
                 losing.push_back(rm);
+            } else if (e.budget.aborted) {
+                unknown.push_back(rm);
             } else {
                 holding.push_back(rm);
             }
@@ -309,14 +313,15 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
         if (!holding.empty()) {
             e.rootMoves = holding;
         } else {
-            // Every move loses to fours: the longest defence.
+            // Every move looked at loses to fours: one not looked at, else the
+            // longest defence.
             std::stable_sort(
                 losing.begin(), losing.end(),
                 [](const RootMove& a, const RootMove& z) { return a.value > z.value; });
-            e.rootMoves = losing;
+            e.rootMoves = unknown;
+            e.rootMoves.insert(e.rootMoves.end(), losing.begin(), losing.end());
         }
     }
-    (void)o;
     if (e.rootMoves.size() == 1 || e.budget.aborted)
         return Finish(e, e.rootMoves[0].move,
                       e.rootMoves[0].value == -ValueInfinite ? 0 : e.rootMoves[0].value, 0, {});
