@@ -44,10 +44,16 @@ void UpdatePv(Engine& e, int ply, Square m) {
     e.pvLength[ply] = below + 1;
 }
 
+// Insertion sort: stable, so that equal scores keep the board order, and
+// without the buffer std::stable_sort would allocate at every node.
 void SortMoves(ScoredMove* moves, int count) {
-    // Stable, so that equal scores keep the board order and a search repeats.
-    std::stable_sort(moves, moves + count,
-                     [](const ScoredMove& a, const ScoredMove& b) { return a.score > b.score; });
+    for (int i = 1; i < count; ++i) {
+        const ScoredMove m = moves[i];
+        int j = i;
+        for (; j > 0 && moves[j - 1].score < m.score; --j)
+            moves[j] = moves[j - 1];
+        moves[j] = m;
+    }
 }
 
 void OrderMoves(Engine& e, ScoredMove* moves, int count, Square ttMove, int ply) {
