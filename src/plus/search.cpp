@@ -32,10 +32,6 @@ constexpr int32_t HistoryCap = 1 << 16;
 constexpr int StableIterations = 3;
 constexpr double StableOptimumShare = 0.6;
 
-struct Node {
-    Engine& e;
-};
-
 void UpdatePv(Engine& e, int ply, Square m) {
     e.pv[ply][0] = m;
     const int below = e.pvLength[ply + 1];
@@ -282,8 +278,9 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
     }
 
     // Root VCF: a win by fours is played at once.
-    const int vcfFours =
-        limits.maxDepth > 0 ? std::max(limits.maxDepth, HorizonVcfFours) : RootVcfFours;
+    // It looks as far as it can whatever the depth limit: the fours leave
+    // the other side one reply each, so the tree stays small.
+    const int vcfFours = RootVcfFours;
     const VcfResult own = SearchVcf(b, e.vcf, e.budget, vcfFours);
     if (own.plies > 0)
         return Finish(e, own.line[0], WinIn(own.plies), 0, VcfLine(own));
