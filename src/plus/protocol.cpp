@@ -127,6 +127,7 @@ void NewGame(int size) {
     session.boardSize = size;
     session.started = true;
     session.engineColor = Black;
+    session.timeUsedMs = 0;
     ResetBoard(engine.board, size);
     ClearEngine(engine);
     // The table is laid out here and on max_memory, so that no move pays for it.
@@ -164,11 +165,16 @@ bool CellArgument(std::string_view command, std::string_view args, Square& s) {
 }
 
 SearchLimits MoveLimits() {
+    // A match limit without time_left: the engine counts its own time.
+    TimeControl control = session.time;
+    if (!control.timeLeftGiven && control.matchMs > 0 && control.matchMs < UnlimitedMs) {
+        control.timeLeftMs = control.matchMs - session.timeUsedMs;
+        control.timeLeftGiven = true;
+    }
     SearchLimits limits;
     limits.maxDepth = session.maxDepth;
     limits.maxNodes = session.maxNodes;
-    limits.plan =
-        PlanMove(session.time, engine.board.moveCount, engine.board.size * engine.board.size);
+    limits.plan = PlanMove(control, engine.board.moveCount, engine.board.size * engine.board.size);
     return limits;
 }
 
@@ -195,6 +201,7 @@ bool AnswerMove() {
     engine.onBestMove = nullptr;
     if (!goOn)
         return false;
+    session.timeUsedMs += report.timeMs;
     WriteRuleNotice();
     Message(ReportText(report));
     MakeMove(engine.board, report.best);

@@ -54,6 +54,9 @@ struct Session {
     std::string folder;          // INFO folder; kept, no file is ever written
     bool ruleNoticeDue = false;  // a rule the engine cannot play yet was asked for
     bool ruleNoticeGiven = false;
+    // The engine's own thinking time in this game, for a match limit that
+    // comes without time_left.
+    int64_t timeUsedMs = 0;
 };
 
 extern Session session;

@@ -32,10 +32,6 @@ constexpr int32_t HistoryCap = 1 << 16;
 constexpr int StableIterations = 3;
 constexpr double StableOptimumShare = 0.6;
 
-struct Node {
-    Engine& e;
-};
-
 void UpdatePv(Engine& e, int ply, Square m) {
     e.pv[ply][0] = m;
     const int below = e.pvLength[ply + 1];
@@ -44,10 +40,16 @@ void UpdatePv(Engine& e, int ply, Square m) {
     e.pvLength[ply] = below + 1;
 }
 
+// Insertion sort: stable, so that equal scores keep the board order, and
+// without the buffer std::stable_sort would allocate at every node.
 void SortMoves(ScoredMove* moves, int count) {
-    // Stable, so that equal scores keep the board order and a search repeats.
-    std::stable_sort(moves, moves + count,
-                     [](const ScoredMove& a, const ScoredMove& b) { return a.score > b.score; });
+    for (int i = 1; i < count; ++i) {
+        const ScoredMove m = moves[i];
+        int j = i;
+        for (; j > 0 && moves[j - 1].score < m.score; --j)
+            moves[j] = moves[j - 1];
+        moves[j] = m;
+    }
 }
 
 void OrderMoves(Engine& e, ScoredMove* moves, int count, Square ttMove, int ply) {
@@ -257,9 +259,6 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
     e.progressDepth.store(0);
     e.progressMove.store(NoSquare);
     std::memset(e.killers, 0, sizeof e.killers);
-    const Color c = b.toMove;
-    const Color o = Opponent(c);
-
     ScoredMove moves[MaxMoves];
     MoveSet set = MoveSet::All;
     const auto excluded = [&](Square m) {
@@ -294,8 +293,9 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
     }
 
     // Root VCF: a win by fours is played at once.
-    const int vcfFours =
-        limits.maxDepth > 0 ? std::max(limits.maxDepth, HorizonVcfFours) : RootVcfFours;
+    // It looks as far as it can whatever the depth limit: the fours leave
+    // the other side one reply each, so the tree stays small.
+    const int vcfFours = RootVcfFours;
     const VcfResult own = SearchVcf(b, e.vcf, e.budget, vcfFours);
     if (own.plies > 0 && !excluded(own.line[0]))
         return Finish(e, own.line[0], WinIn(own.plies), 0, VcfLine(own));
@@ -310,13 +310,20 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
     if (!e.budget.aborted && OpponentVcf(e, vcfFours, false).plies > 0) {
         std::vector<RootMove> holding;
         std::vector<RootMove> losing;
+        std::vector<RootMove> unknown; // not looked at before the budget ran out
         for (RootMove& rm : e.rootMoves) {
+            if (e.budget.aborted) {
+                unknown.push_back(rm);
+                continue;
+            }
             MakeMove(b, rm.move);
             const VcfResult threat = SearchVcf(b, e.vcf, e.budget, vcfFours, false);
             UndoMove(b);
             if (threat.plies > 0) {
                 rm.value = rm.previous = LossIn(1 + threat.plies);
                 losing.push_back(rm);
+            } else if (e.budget.aborted) {
+                unknown.push_back(rm);
             } else {
                 holding.push_back(rm);
             }
@@ -324,14 +331,15 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
         if (!holding.empty()) {
             e.rootMoves = holding;
         } else {
-            // Every move loses to fours: the longest defence.
+            // Every move looked at loses to fours: one not looked at, else the
+            // longest defence.
             std::stable_sort(
                 losing.begin(), losing.end(),
                 [](const RootMove& a, const RootMove& z) { return a.value > z.value; });
-            e.rootMoves = losing;
+            e.rootMoves = unknown;
+            e.rootMoves.insert(e.rootMoves.end(), losing.begin(), losing.end());
         }
     }
-    (void)o;
     if (e.rootMoves.size() == 1 || e.budget.aborted)
         return Finish(e, e.rootMoves[0].move,
                       e.rootMoves[0].value == -ValueInfinite ? 0 : e.rootMoves[0].value, 0, {});

@@ -20,16 +20,20 @@ VcfEntry& EntryOf(VcfTable& table, uint64_t key) {
 // The attacker's fours, the ones that also make a flex three first.
 int AttackerFours(const Board& b, Color c, Square* moves) {
     int n = 0;
+    Square later[MaxMoves];
+    int laterCount = 0;
     for (int i = 0; i < b.squareCount; ++i) {
         const Square s = b.squares[static_cast<size_t>(i)];
         if (b.near[static_cast<size_t>(s)] == 0 || !IsEmpty(b, s))
             continue;
         const CellClass cls = ClassAt(b, c, s);
-        if (cls == ClassFour || cls == ClassFourThree)
+        if (cls == ClassFourThree)
             moves[n++] = s;
+        else if (cls == ClassFour)
+            later[laterCount++] = s;
     }
-    std::stable_sort(moves, moves + n,
-                     [&](Square a, Square z) { return ClassAt(b, c, a) > ClassAt(b, c, z); });
+    for (int i = 0; i < laterCount; ++i)
+        moves[n++] = later[i];
     return n;
 }
 

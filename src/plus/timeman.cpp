@@ -8,9 +8,10 @@ namespace plus {
 
 namespace {
 
-// Never past this share of the turn limit: the manager measures the turn
-// from its own side of the pipe.
-constexpr double TurnHardShare = 0.9;
+// Below 0.9 of the turn limit with room to spare: the manager measures the
+// turn from its own side of the pipe (at 5 s a move 0.9 less the latency was
+// measured at 0.897 there).
+constexpr double TurnHardShare = 0.88;
 // Pipe and wake-up latency taken off every turn limit.
 constexpr int64_t TurnLatencyMs = 20;
 // Under a pure turn limit the next iteration is begun only while less than

@@ -181,3 +181,30 @@ TEST(PlusProtocol, MemoryLimitSizesTheTable) {
 
 } // namespace
 } // namespace plus
+
+namespace plus {
+namespace {
+
+// A match limit without time_left: the engine counts its own time and
+// spreads the game's time over the moves, whatever each turn allows.
+TEST(PlusProtocol, MatchLimitWithoutTimeLeft) {
+    std::string input = "START 20\r\nINFO timeout_turn 100000\r\nINFO timeout_match 3000\r\n"
+                        "BEGIN\r\n";
+    for (int k = 0; k < 12; ++k)
+        input += "TURN " + std::to_string(k) + ",0\r\n";
+    FreshStart(input);
+    platform.scriptTickStep = 1; // a millisecond each time the clock is read
+    EXPECT_EQ(ProtocolLoop(), 0);
+    EXPECT_GT(session.timeUsedMs, 0);
+    EXPECT_LE(session.timeUsedMs, 3000);
+    // Every request answered with a move (a TURN on a cell the engine took
+    // is refused), none of them spending the game at once.
+    std::istringstream lines(PlatformScriptOutput());
+    int moves = 0;
+    for (std::string line; std::getline(lines, line);)
+        moves += IsMove(line.substr(0, line.size() - 1)) ? 1 : 0;
+    EXPECT_GE(moves, 10);
+}
+
+} // namespace
+} // namespace plus

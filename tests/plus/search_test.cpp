@@ -90,6 +90,32 @@ TEST(PlusSearch, WinsByThreesBeyondTheVcf) {
     EXPECT_GT(defence.value, -ValueProven) << SquareName(defence.best);
 }
 
+// Two open threes of White's cannot both be stopped; a four of Black's own
+// puts the loss off by two plies, and the search takes it: the longest
+// defence, loss in 6 instead of 4.
+TEST(PlusSearch, LongestDefenceWhenLost) {
+    FreshStart();
+    const Board board = DrawBoard(15,
+                                  {
+                                      "...............",
+                                      ".........OXXX..",
+                                      "...............",
+                                      "...............",
+                                      "...............",
+                                      ".....OOO.......",
+                                      "...............",
+                                      "...............",
+                                      "...............",
+                                      ".....O.........",
+                                      ".....O.........",
+                                      ".....O.........",
+                                  },
+                                  Black);
+    const SearchReport r = SearchTo(board, 8);
+    EXPECT_EQ(r.value, LossIn(6)) << SquareName(r.best);
+    EXPECT_TRUE(r.best == MakeSquare(13, 1) || r.best == MakeSquare(14, 1)) << SquareName(r.best);
+}
+
 TEST(PlusSearch, ReproducibleAtFixedDepthAndNodes) {
     FreshStart();
     const Board board = DrawBoard(20, MiddleGame, Black, 5, 5);

@@ -26,11 +26,11 @@ TEST(PlusTime, PlansForTheUsualControls) {
         int64_t optimum;
         int64_t maximum;
     } cases[] = {
-        // 0.1 s a move, no game limit: 0.9 of the turn less the latency.
-        {"100 ms a move", Control(100, 0, 0), 10, 31, 70},
+        // 0.1 s a move, no game limit: 0.88 of the turn less the latency.
+        {"100 ms a move", Control(100, 0, 0), 10, 30, 68},
         // Fastgame at the start: the turn limit caps the hard stop, the game
         // share the optimum.
-        {"5 s / 120 s, start", Control(5000, 120000, 120000), 0, 1938, 4480},
+        {"5 s / 120 s, start", Control(5000, 120000, 120000), 0, 1938, 4380},
         // Fastgame late: the time left rules both.
         {"5 s / 120 s, late", Control(5000, 120000, 10000), 60, 320, 1280},
         {"30 s / 180 s, start", Control(30000, 180000, 180000), 10, 3173, 12692},
@@ -62,7 +62,7 @@ TEST(PlusTime, ZeroTurnAndNoLimits) {
     // A match limit without time_left yet: the turn alone.
     TimeControl noLeft = Control(1000, 100000, 0);
     noLeft.timeLeftGiven = false;
-    EXPECT_EQ(PlanMove(noLeft, 30, 400).maximumMs, 880);
+    EXPECT_EQ(PlanMove(noLeft, 30, 400).maximumMs, 860);
     // Almost no time left: still a positive hard limit.
     EXPECT_GE(PlanMove(Control(5000, 120000, 50), 30, 400).maximumMs, 1);
 }
