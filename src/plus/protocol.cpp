@@ -154,7 +154,7 @@ bool ReadCell(std::string_view text, Square& s) {
 bool CellArgument(std::string_view command, std::string_view args, Square& s) {
     if (ReadCell(args, s))
         return true;
-    std::string reason = command.data();
+    std::string reason(command);
     reason += " needs a cell x,y of the ";
     reason += std::to_string(session.boardSize) + "x" + std::to_string(session.boardSize);
     reason += " board, got \"";
@@ -362,10 +362,6 @@ bool SetBoardFromBlock(const StoneBlock& block) {
     int other = 0;
     for (const auto& [s, owner] : block.stones)
         (owner == 1 ? own : other) += 1;
-    if (own + other > session.boardSize * session.boardSize) {
-        Error("bad board: more stones than cells");
-        return false;
-    }
     const Color us = own < other ? White : Black;
     ResetBoard(engine.board, session.boardSize);
     for (const auto& [s, owner] : block.stones)
