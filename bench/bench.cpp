@@ -6,6 +6,7 @@
 //                                        the suite with the engine's search alone, and
 //                                        the signature checked against N
 //   zelvora-bench --reference            the suite with the reference search alone
+//   zelvora-bench --plus [...]           Zelvora Plus's bench (bench/plus_bench.cpp)
 //   zelvora-bench [--reference] FILE...  each file as a protocol session; one line
 //                                        "FILE REPLY nodes=N" per move decision
 //
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "bench_positions.h"
+#include "plus_bench.h"
 #include "session.h"
 
 namespace {
@@ -259,6 +261,8 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--plus")
+        return PlusBenchMain(argc, argv);
     SuiteOptions options;
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {

@@ -20,37 +20,21 @@
 #include "classic/protocol.h"
 #include "classic/search.h"
 #include "fuzz_entry.h"
+#include "fuzz_support.h"
 #include "platform.h"
 
 namespace {
 
-// The scripted clock moves 16 ms per read, so turn limits below 800 ms run out
-// by the search's own clock check; after 40 reads within one command it reports
-// the longest possible time spent, so every search stops after a bounded amount
-// of work whatever INFO has set (a huge or negative turn limit included). 40
-// reads still allow one line of play 35 plies deep.
-constexpr uint32_t MsPerTickRead = 16;
-constexpr uint32_t TickReadsPerLine = 40;
 // Searches dominate the cost of an input, so an input is cut after its 16th
 // move request: every input then runs in well under a second, sanitizers
 // included, and the fuzzer spends its time on new sequences instead.
 constexpr int32_t MoveRequestsPerInput = 16;
-constexpr size_t LongestRead = 13;
 
 [[noreturn]] void Fail(const char* what, std::string_view line, std::string_view reply) {
-    std::string shown(line.substr(0, 200));
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
-            c = '?';
-    std::fprintf(stderr, "protocol fuzz: %s\n  line:  \"%s\"\n  reply: \"%.*s\"\n", what,
-                 shown.c_str(), static_cast<int>(reply.size()), reply.data());
-    std::abort();
+    fuzz::Fail("protocol fuzz", what, line, reply);
 }
 
-void UseBoundedClock() {
-    platform.scriptTickStep = MsPerTickRead;
-    platform.scriptLineTickReads = TickReadsPerLine;
-}
+using fuzz::UseBoundedClock;
 
 // "x,y" with x and y from 0 to 19, as the engine writes them: the board cell,
 // or false for any other text.
@@ -148,11 +132,7 @@ std::string_view UpToMoveRequestLimit(std::string_view input) {
 
 std::string ReadsOfVaryingSize(std::string_view input) {
     StartUp();
-    std::vector<std::string> chunks;
-    size_t size = 1;
-    for (size_t at = 0; at < input.size(); at += size, size = size % LongestRead + 1)
-        chunks.emplace_back(input.substr(at, size));
-    PlatformUseScriptChunks(std::move(chunks));
+    PlatformUseScriptChunks(fuzz::ReadsOfVaryingSize(input));
     UseBoundedClock();
     if (ProtocolLoop() != 0)
         Fail("the loop did not end with exit code 0", "", "");

@@ -7,9 +7,9 @@ set -euo pipefail
 
 packages=(
   cmake g++ ninja-build libgtest-dev valgrind clang-format python3
-  # The Windows engine: the MinGW-w64 cross compiler (its win32-threads
-  # variant is enough, the engine starts no thread) and wine to run the .exe.
-  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
+  # The Windows engines: the MinGW-w64 cross compiler in its posix-threads
+  # variant (Plus's reader thread needs std::thread) and wine to run the .exe.
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
   # The web page: emscripten builds the engines as WebAssembly, Chromium runs
   # the browser tests (scripts/test-web.sh).
   emscripten chromium

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Windows stage: cross-builds pbrain-zelvora.exe, checks that it needs no
+# The Windows stage: cross-builds pbrain-zelvora.exe and pbrain-zelvora-plus.exe, checks that they need no
 # DLL beyond the system's own, and runs the end-to-end protocol tests against
 # it under wine, exactly as they run against the Linux binary.
 set -euo pipefail
@@ -11,19 +11,22 @@ stage_start=$SECONDS
 echo "== windows: cross build"
 cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVORA_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-cmake --build build/windows --target pbrain-zelvora -j "$jobs"
+cmake --build build/windows --target pbrain-zelvora pbrain-zelvora-plus -j "$jobs"
 exe="$PWD/build/windows/pbrain-zelvora.exe"
+plus_exe="$PWD/build/windows/pbrain-zelvora-plus.exe"
 
 # A tournament machine has only Windows itself: any MinGW runtime DLL
 # (libstdc++, libgcc_s, libwinpthread) would stop the engine from starting.
-while read -r dll; do
-  case "${dll,,}" in
-    kernel32.dll | msvcrt.dll | ucrtbase.dll | advapi32.dll | user32.dll | api-ms-win-*) ;;
-    *) echo "pbrain-zelvora.exe needs $dll, which Windows does not have"; exit 1 ;;
-  esac
-done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+for binary in "$exe" "$plus_exe"; do
+  while read -r dll; do
+    case "${dll,,}" in
+      kernel32.dll | msvcrt.dll | ucrtbase.dll | advapi32.dll | user32.dll | api-ms-win-*) ;;
+      *) echo "$(basename "$binary") needs $dll, which Windows does not have"; exit 1 ;;
+    esac
+  done < <(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p')
+done
 # Nor does a shipped engine carry the reference that the tests hold it to.
-NM=x86_64-w64-mingw32-nm sh tests/no_reference_in.sh "$exe"
+NM=x86_64-w64-mingw32-nm sh tests/no_reference_in.sh "$exe" "$plus_exe"
 
 # A fresh wine prefix for every run, without a display and without wine's own
 # messages, so the results hold only what the engine wrote.
@@ -49,7 +52,7 @@ echo "wine prefix ready in $((SECONDS - boot_start)) s"
 
 echo "== windows: protocol tests under wine"
 cmake -S . -B build/windows-e2e -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVORA_WERROR=ON \
-  -DZELVORA_E2E_ENGINE="$exe" -DZELVORA_E2E_LAUNCHER=wine
+  -DZELVORA_E2E_ENGINE="$exe" -DZELVORA_E2E_PLUS_ENGINE="$plus_exe" -DZELVORA_E2E_LAUNCHER=wine
 cmake --build build/windows-e2e --target zelvora-protocol-check -j "$jobs"
 ctest --test-dir build/windows-e2e -L e2e --output-on-failure --no-tests=error -j "$jobs"
 

@@ -2,7 +2,8 @@
 # Builds and runs every test: the format check, the release build with
 # warnings as errors and its test suite (unit tests, transcripts, bench
 # signature, fuzz corpus replay, valgrind sessions), then the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the Windows engine under wine
+# UndefinedBehaviorSanitizer, then Plus's threaded protocol under
+# ThreadSanitizer, then the Windows engines under wine
 # (scripts/test-windows.sh), then the web page in headless Chromium
 # (scripts/test-web.sh). ZELVORA_JOBS sets the number of parallel jobs
 # (default: every core).
@@ -29,6 +30,17 @@ cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
   UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+echo "== thread sanitizer: Plus's protocol, its reader thread and the search"
+# Only what has a second thread: the protocol tests in-process and the plus
+# transcripts through the binary.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVORA_WERROR=ON \
+  -DZELVORA_TSAN=ON
+cmake --build build/tsan -j "$jobs" --target zelvora_plus_tests pbrain-zelvora-plus \
+  zelvora-protocol-check
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build/tsan --output-on-failure --no-tests=error -j "$jobs" \
+  -R '^(plus\.(PlusProtocol|PlusSearchProtocol|Files/PlusTranscript|PlusGames|PlusSwap2\.TheGame)|e2e\.plus\.transcript)'
 
 bash scripts/test-windows.sh
 

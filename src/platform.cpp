@@ -1,5 +1,9 @@
 #include "platform.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #ifdef _WIN32
@@ -213,20 +217,86 @@ uint64_t SystemPrepare() {
 
 #endif
 
-// One read of the input: a chunk of bytes, or false at the end of input.
-bool ReadChunk(std::string& chunk) {
-    if (platform.mode != PlatformReal) {
-        if (platform.nextChunk >= platform.scriptChunks.size())
-            return false;
-        chunk = platform.scriptChunks[platform.nextChunk++];
-        return true;
+// The state shared by the reader thread and the engine's thread. Allocated
+// once and never freed: a real-mode reader still blocked in its read when the
+// process ends must find it intact whatever exit has destroyed.
+struct ReadAhead {
+    std::mutex mutex;
+    std::condition_variable lineQueued; // the engine waits for a line
+    std::condition_variable tickMoved;  // a scripted reader waits for a chunk's tick
+    std::deque<std::string> lines;
+    bool active = false;  // written only by the engine's thread
+    bool ended = false;   // the reader has read the end of the input
+    bool closing = false; // scripted: the reader is to stop
+    bool engineWaiting = false;
+    bool readerWaiting = false;
+    uint32_t lastArrival = 0; // scripted: the tick at which the last chunk arrived
+    // The reader's own splitter: the real-mode reader may outlive `platform`.
+    LineSplitter splitter;
+    std::thread thread;
+};
+
+// Made by the first StartInputReader: the classic engine never reads ahead
+// and allocates none of it.
+ReadAhead* readAhead = nullptr;
+
+ReadAhead& Ahead() {
+    if (readAhead == nullptr)
+        readAhead = new ReadAhead;
+    return *readAhead;
+}
+
+bool ReadingAhead() {
+    return readAhead != nullptr && readAhead->active;
+}
+
+bool TickBefore(uint32_t tick, uint32_t due) {
+    return static_cast<int32_t>(tick - due) < 0;
+}
+
+// Scripted reading ahead: waits until the next chunk is due, or until the
+// engine waits for a line with none queued, when the clock moves on to the
+// chunk's tick at once. False when the reader is to stop.
+bool WaitForChunk(ReadAhead& ahead, uint32_t delay) {
+    std::unique_lock lock(ahead.mutex);
+    const uint32_t due = ahead.lastArrival + delay;
+    ahead.readerWaiting = true;
+    while (!ahead.closing && (delay == ScriptWhenIdle || TickBefore(platform.scriptTick, due))) {
+        if (ahead.engineWaiting && ahead.lines.empty()) {
+            if (delay != ScriptWhenIdle)
+                platform.scriptTick = due;
+            break;
+        }
+        ahead.tickMoved.wait(lock);
     }
+    ahead.readerWaiting = false;
+    ahead.lastArrival = platform.scriptTick;
+    return !ahead.closing;
+}
+
+bool SystemChunk(std::string& chunk) {
     char buffer[4096];
     const size_t got = SystemRead(buffer, sizeof buffer);
     if (got == 0)
         return false;
     chunk.assign(buffer, got);
     return true;
+}
+
+// One read of the input: a chunk of bytes, or false at the end of input.
+bool ReadChunk(std::string& chunk) {
+    if (platform.mode != PlatformReal) {
+        if (platform.nextChunk >= platform.scriptChunks.size())
+            return false;
+        if (ReadingAhead() &&
+            !WaitForChunk(Ahead(), platform.nextChunk < platform.scriptChunkDelays.size()
+                                       ? platform.scriptChunkDelays[platform.nextChunk]
+                                       : ScriptWhenIdle))
+            return false;
+        chunk = platform.scriptChunks[platform.nextChunk++];
+        return true;
+    }
+    return SystemChunk(chunk);
 }
 
 } // namespace
@@ -252,9 +322,105 @@ bool NextInputLine(std::string& line) {
     }
 }
 
+// The reader thread: every line of the input through the filter into the
+// queue, then the end of input. The lines of one read go into the queue
+// together, after the filter has seen them all: lines that came together
+// never act on one another's search, so a script plays the same every time.
+// A real-mode reader touches nothing of `platform`, which exit may destroy
+// while the reader still waits in its read.
+void ReaderLoop(InputFilter filter, bool scripted) {
+    ReadAhead& ahead = Ahead();
+    std::vector<std::string> batch;
+    std::string line;
+    bool ended = false;
+    while (!ended) {
+        std::string chunk;
+        if (scripted ? ReadChunk(chunk) : SystemChunk(chunk)) {
+            ahead.splitter.Feed(chunk);
+        } else {
+            ended = true;
+        }
+        batch.clear();
+        while (ahead.splitter.NextLine(line))
+            batch.push_back(line);
+        if (ended && ahead.splitter.FinalLine(line))
+            batch.push_back(line);
+        std::erase_if(batch, [&](const std::string& l) { return filter != nullptr && !filter(l); });
+        const std::lock_guard lock(ahead.mutex);
+        for (std::string& l : batch)
+            ahead.lines.push_back(std::move(l));
+        if (!batch.empty())
+            ahead.lineQueued.notify_all();
+        if (ahead.closing)
+            break;
+    }
+    const std::lock_guard lock(ahead.mutex);
+    ahead.ended = true;
+    ahead.lineQueued.notify_all();
+}
+
+// The engine's side of reading ahead: the next queued line, waiting for one.
+bool QueuedLine(std::string& line) {
+    ReadAhead& ahead = Ahead();
+    std::unique_lock lock(ahead.mutex);
+    while (ahead.lines.empty() && !ahead.ended) {
+        ahead.engineWaiting = true;
+        ahead.tickMoved.notify_all();
+        ahead.lineQueued.wait(lock);
+    }
+    ahead.engineWaiting = false;
+    if (ahead.lines.empty()) {
+        platform.inputEnded = true;
+        return false;
+    }
+    line = std::move(ahead.lines.front());
+    ahead.lines.pop_front();
+    if (platform.mode == PlatformScripted) {
+        platform.lineTickReads = 0;
+        platform.lineStartTick = platform.scriptTick;
+    }
+    return true;
+}
+
 } // namespace
 
+void StartInputReader(InputFilter filter) {
+    ReadAhead& ahead = Ahead();
+    StopInputReader();
+    {
+        const std::lock_guard lock(ahead.mutex);
+        ahead.lines.clear();
+        ahead.ended = false;
+        ahead.closing = false;
+        ahead.engineWaiting = false;
+        ahead.readerWaiting = false;
+        ahead.lastArrival = platform.scriptTick;
+        ahead.splitter = LineSplitter{};
+    }
+    ahead.active = true;
+    ahead.thread = std::thread(ReaderLoop, filter, platform.mode == PlatformScripted);
+}
+
+void StopInputReader() {
+    if (!ReadingAhead())
+        return;
+    ReadAhead& ahead = Ahead();
+    if (platform.mode == PlatformScripted) {
+        {
+            const std::lock_guard lock(ahead.mutex);
+            ahead.closing = true;
+            ahead.tickMoved.notify_all();
+        }
+        ahead.thread.join();
+    } else {
+        ahead.thread.detach();
+    }
+    ahead.active = false;
+}
+
 bool ReadLine(std::string& line) {
+    if (ReadingAhead())
+        return QueuedLine(line);
     const bool got = NextInputLine(line);
     if (got && platform.mode == PlatformScripted) {
         platform.lineTickReads = 0;
@@ -278,12 +444,19 @@ void WriteLine(std::string_view text) {
 
 uint32_t TickCount() {
     if (platform.mode == PlatformScripted) {
+        // A reader waiting for a chunk's tick reads the tick too.
+        const bool shared = ReadingAhead();
+        std::unique_lock<std::mutex> lock;
+        if (shared)
+            lock = std::unique_lock(Ahead().mutex);
         if (platform.scriptLineTickReads != 0 &&
             platform.lineTickReads >= platform.scriptLineTickReads)
             return platform.lineStartTick + static_cast<uint32_t>(INT32_MAX);
         ++platform.lineTickReads;
         const uint32_t now = platform.scriptTick;
         platform.scriptTick += platform.scriptTickStep;
+        if (shared && Ahead().readerWaiting)
+            Ahead().tickMoved.notify_all();
         return now;
     }
     return SystemTick();

@@ -43,6 +43,8 @@ std::vector<std::string> SplitIntoLines(std::string_view text);
 // the system's, as in real mode.
 enum PlatformMode { PlatformReal, PlatformScripted, PlatformQueued };
 
+constexpr uint32_t ScriptWhenIdle = UINT32_MAX;
+
 struct Platform {
     PlatformMode mode = PlatformReal;
     LineSplitter splitter;
@@ -55,6 +57,15 @@ struct Platform {
     std::string scriptOutput;
     uint32_t scriptTick = 0;
     uint32_t scriptTickStep = 0; // added after every TickCount read
+    // Reading ahead: chunk i arrives once the tick has moved
+    // scriptChunkDelays[i] ms past the arrival of the chunk before, so a test
+    // can have a command come in while a search runs; when the engine waits
+    // for a line and nothing is queued, the tick moves on to that arrival at
+    // once. A delay of ScriptWhenIdle, and every chunk past the end of the
+    // list: the chunk arrives only when the engine waits with nothing
+    // queued, the clock unmoved, as a manager sends after the reply. Without
+    // a reader thread the delays are not looked at.
+    std::vector<uint32_t> scriptChunkDelays;
     // Bounded work per command: once this many TickCount reads have been made
     // since the current line was handed out (0: never), the counter stands at
     // 2^31 - 1 ms past the tick of that line, the farthest a signed elapsed
@@ -82,6 +93,19 @@ uint32_t TickCount();
 // mode it never waits: no input can arrive while the loop runs, since the host
 // hands over the next piece only once the loop has returned.
 void WaitForInput(uint32_t milliseconds);
+// Reading ahead, for an engine that goes on reading while it thinks: a
+// thread of its own reads the input and queues its lines, and ReadLine hands
+// out the queued lines. `filter` sees each line on that thread as soon as it
+// is read (a stop command must act while the engine thinks) and returns
+// whether the line is queued as well. Only the thread that calls ReadLine
+// writes replies, so replies never interleave.
+using InputFilter = bool (*)(const std::string& line);
+void StartInputReader(InputFilter filter);
+// Ends reading ahead. Scripted mode: the reader is joined and the input not
+// yet read is dropped. Real mode: the reader stays blocked in its read until
+// the process ends; it touches nothing that exit destroys.
+void StopInputReader();
+
 // A uniformly distributed integer from 0 to `bound` inclusive.
 uint32_t RandomUpTo(uint32_t bound);
 

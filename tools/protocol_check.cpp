@@ -146,17 +146,27 @@ void KillEngine(Engine& engine) {
 // exited and nothing is left to read (a helper process of a launcher may keep
 // the pipe open). Reading goes on
 // while writing, so a large input never blocks against a full output pipe.
-bool Converse(Engine& engine, const std::vector<std::string>& pieces, std::string& output,
-              Clock::time_point deadline, std::string& error) {
+bool Converse(Engine& engine, const std::vector<std::string>& pieces,
+              const std::vector<int>& pauses, std::string& output, Clock::time_point deadline,
+              std::string& error) {
     if (engine.input >= 0)
         ::fcntl(engine.input, F_SETFL, ::fcntl(engine.input, F_GETFL) | O_NONBLOCK);
     size_t piece = 0;
     size_t offset = 0;
     Clock::time_point resumeAt{};
+    // A piece after "~ N" waits for output that came after the piece before,
+    // then N ms more: the engine is known to be at work when it goes.
+    size_t outputAtPiece = 0;
+    bool awaitingOutput = false;
+    int pauseAfterOutput = 0;
     if (pieces.empty())
         CloseFd(engine.input);
     while (engine.input >= 0 || engine.output >= 0) {
-        const bool pausing = Clock::now() < resumeAt;
+        if (awaitingOutput && output.size() > outputAtPiece) {
+            awaitingOutput = false;
+            resumeAt = Clock::now() + std::chrono::milliseconds(pauseAfterOutput);
+        }
+        const bool pausing = awaitingOutput || Clock::now() < resumeAt;
         pollfd fds[2];
         nfds_t count = 0;
         int inputSlot = -1;
@@ -202,10 +212,15 @@ bool Converse(Engine& engine, const std::vector<std::string>& pieces, std::strin
                 if (offset == bytes.size()) {
                     ++piece;
                     offset = 0;
-                    if (piece == pieces.size())
+                    if (piece == pieces.size()) {
                         CloseFd(engine.input);
-                    else
+                    } else if (piece < pauses.size() && pauses[piece] >= 0) {
+                        awaitingOutput = true;
+                        outputAtPiece = output.size();
+                        pauseAfterOutput = pauses[piece];
+                    } else {
                         resumeAt = Clock::now() + PiecePause;
+                    }
                 }
             }
         }
@@ -255,7 +270,8 @@ bool RunTranscript(const std::string& launcher, const std::string& enginePath,
 
     const auto deadline = Clock::now() + OverallTimeout;
     std::string output;
-    if (!Converse(engine, InputPieces(transcript), output, deadline, error)) {
+    if (!Converse(engine, InputPieces(transcript), PiecePauses(transcript), output, deadline,
+                  error)) {
         KillEngine(engine);
         std::fprintf(stderr, "%s: %s\n  output so far: %s\n", path.c_str(), error.c_str(),
                      Escape(output.substr(0, 3000)).c_str());
@@ -412,6 +428,9 @@ public:
                 reply = buffer_.substr(0, end + 1);
                 buffer_.erase(0, end + 1);
                 log_ += "< " + Escape(reply) + "\n";
+                // As a manager does, pass over what the brain tells the user.
+                if (reply.rfind("MESSAGE ", 0) == 0 || reply.rfind("DEBUG ", 0) == 0)
+                    continue;
                 return true;
             }
             pollfd fd{engine_.output, POLLIN, 0};
@@ -569,7 +588,7 @@ bool RunGame(const std::string& launcher, const std::string& enginePath, uint64_
         ok = game.Send("END");
         CloseFd(engine.input);
         const auto deadline = Clock::now() + OverallTimeout;
-        ok = ok && Converse(engine, {}, after, deadline, error);
+        ok = ok && Converse(engine, {}, {}, after, deadline, error);
         if (ok && !after.empty())
             ok = game.Fail("the engine wrote \"" + Escape(after) + "\" after the game");
         if (ok && !WaitForExit(engine, deadline, exitCode, how))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <regex>
 
 namespace {
 
@@ -97,8 +98,25 @@ bool ParseStep(std::string_view line, Transcript& transcript, int lineNumber, st
         add(TranscriptStep::Send, bytes + "\r\n");
     } else if (line == "~") {
         add(TranscriptStep::PieceEnd, "");
+    } else if (line.starts_with("~ ")) {
+        int pause = 0;
+        if (!ParseInt(line.substr(2), pause) || pause < 0) {
+            error = "\"~ N\" needs a number of milliseconds";
+            return false;
+        }
+        add(TranscriptStep::PieceEnd, "");
+        transcript.steps.back().pauseMs = pause;
     } else if (line == "<? move") {
         add(TranscriptStep::ExpectMove, "");
+    } else if ((line.starts_with("<~") || line.starts_with("<*")) && AfterMarker(line, 2, rest)) {
+        try {
+            const std::regex check{std::string(rest)};
+        } catch (const std::regex_error&) {
+            error = "not a regular expression";
+            return false;
+        }
+        add(line[1] == '~' ? TranscriptStep::ExpectLine : TranscriptStep::ExpectAny,
+            std::string(rest));
     } else if (line.starts_with("<") && AfterMarker(line, 1, rest)) {
         if (!Unescape(rest, bytes, error))
             return false;
@@ -168,21 +186,33 @@ private:
     }
 
     void Line(std::string_view line) {
-        const std::string_view key = line.substr(0, 4);
-        if (key == "STAR") {
+        std::string word(line.substr(0, line.find(' ')));
+        for (char& c : word)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        const std::string_view move = Field(line, ' ', 2);
+        if (word == "START" || word == "RESTART" || word == "RECTSTART") {
             board.Clear();
-        } else if (key == "TURN") {
-            const std::string_view move = Field(line, ' ', 2);
+        } else if (word == "TURN") {
             Place(Field(move, ',', 1), Field(move, ',', 2), 2);
-        } else if (key == "BOAR") {
+        } else if (word == "PLAY") {
+            Place(Field(move, ',', 1), Field(move, ',', 2), 1);
+        } else if (word == "TAKEBACK") {
+            Place(Field(move, ',', 1), Field(move, ',', 2), 0);
+        } else if (word == "BOARD" || word == "YXBOARD" || word == "SWAP2BOARD") {
+            // A new position: the stones of the block alone.
+            board.Clear();
             boardMode = true;
-        } else if (key == "DONE") {
+            swap2Mode = word == "SWAP2BOARD";
+        } else if (word == "DONE") {
             boardMode = false;
-        } else if (key == "BEGI" || key == "INFO" || key == "ABOU" || line == "END") {
+        } else if (word == "BEGIN" || word == "INFO" || word == "ABOUT" || word == "END") {
             // no stone of the opponent; the engine's stones come with its replies
         } else if (boardMode) {
             int owner = 0;
-            if (ParseInt(Field(line, ',', 3), owner) && (owner == 1 || owner == 2))
+            if (swap2Mode)
+                Place(Field(line, ',', 1), Field(line, ',', 2), 2);
+            else if (ParseInt(Field(line, ',', 3), owner) && (owner == 1 || owner == 2))
                 Place(Field(line, ',', 1), Field(line, ',', 2), owner);
         }
     }
@@ -190,6 +220,7 @@ private:
     std::string pending;
     bool afterCr = false;
     bool boardMode = false;
+    bool swap2Mode = false;
 };
 
 std::string Shown(std::string_view bytes) {
@@ -207,6 +238,10 @@ std::string ExpectedText(const Transcript& transcript) {
             text += Escape(step.bytes);
         else if (step.kind == TranscriptStep::ExpectMove)
             text += "<any move>\\r\\n";
+        else if (step.kind == TranscriptStep::ExpectLine)
+            text += "<" + step.bytes + ">\\r\\n";
+        else if (step.kind == TranscriptStep::ExpectAny)
+            text += "<" + step.bytes + ">*";
     }
     return text;
 }
@@ -232,7 +267,7 @@ bool ParseTranscript(std::string_view text, Transcript& transcript, std::string&
     }
     if (transcript.stdoutClosed) {
         for (const TranscriptStep& step : transcript.steps) {
-            if (step.kind == TranscriptStep::Expect || step.kind == TranscriptStep::ExpectMove) {
+            if (step.kind != TranscriptStep::Send && step.kind != TranscriptStep::PieceEnd) {
                 error = "line " + std::to_string(step.sourceLine) +
                         ": no reply can be expected when standard output is closed";
                 return false;
@@ -256,6 +291,24 @@ std::vector<std::string> InputPieces(const Transcript& transcript) {
     if (!current.empty())
         pieces.push_back(std::move(current));
     return pieces;
+}
+
+std::vector<int> PiecePauses(const Transcript& transcript) {
+    // As InputPieces cuts them: a piece at every boundary, and the bytes
+    // after the last one when there are any.
+    std::vector<int> pauses{-1};
+    size_t pending = 0;
+    for (const TranscriptStep& step : transcript.steps) {
+        if (step.kind == TranscriptStep::Send) {
+            pending += step.bytes.size();
+        } else if (step.kind == TranscriptStep::PieceEnd) {
+            pauses.push_back(step.pauseMs);
+            pending = 0;
+        }
+    }
+    if (pending == 0)
+        pauses.pop_back();
+    return pauses;
 }
 
 bool CheckOutput(const Transcript& transcript, std::string_view output, std::string& report) {
@@ -293,6 +346,27 @@ bool CheckOutput(const Transcript& transcript, std::string_view output, std::str
             }
             model.Replied(reply);
             at += reply.size();
+        } else if (step.kind == TranscriptStep::ExpectLine ||
+                   step.kind == TranscriptStep::ExpectAny) {
+            const std::regex pattern(step.bytes);
+            const bool many = step.kind == TranscriptStep::ExpectAny;
+            for (bool first = true; first || many; first = false) {
+                const std::string_view left = output.substr(at);
+                const size_t end = left.find("\r\n");
+                if (end != std::string_view::npos &&
+                    std::regex_match(left.begin(), left.begin() + static_cast<long>(end),
+                                     pattern)) {
+                    at += end + 2;
+                    continue;
+                }
+                if (!many)
+                    problem = "line " + std::to_string(step.sourceLine) +
+                              ": expected a line like " + step.bytes + ", the engine wrote " +
+                              (left.empty() ? "nothing more" : Shown(left.substr(0, 120)));
+                break;
+            }
+            if (!problem.empty())
+                break;
         }
     }
     if (problem.empty() && at != output.size())

@@ -15,10 +15,15 @@ struct TranscriptStep {
         PieceEnd,   // what was sent so far goes out in its own write, then a short pause
         Expect,     // bytes the engine must write next
         ExpectMove, // any move "x,y" CR LF on a cell that is empty at this point
+        ExpectLine, // one line matching the pattern in `bytes`, then CR LF
+        ExpectAny,  // any number of such lines (none too)
     };
     Kind kind;
     std::string bytes;
     int sourceLine = 0;
+    // PieceEnd: the next piece waits for output from the engine after the
+    // piece before, then this many milliseconds (-1: a short pause alone).
+    int pauseMs = -1;
 };
 
 struct Transcript {
@@ -38,6 +43,8 @@ bool ParseTranscript(std::string_view text, Transcript& transcript, std::string&
 
 // The input in the pieces the transcript asks for, one write (or read) each.
 std::vector<std::string> InputPieces(const Transcript& transcript);
+// The pause before each of those pieces (the first: -1), as in pauseMs.
+std::vector<int> PiecePauses(const Transcript& transcript);
 
 // Compares the engine's whole output with the expected replies. On a mismatch
 // returns false and describes it, both sides as escaped text.

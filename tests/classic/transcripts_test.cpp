@@ -109,4 +109,47 @@ TEST(TranscriptFormat, EscapesAndPieces) {
     }
 }
 
+// Lines matched by a pattern: one line for "<~", any number for "<*"; the
+// whole line must match, and what follows is checked as before.
+TEST(TranscriptFormat, PatternLines) {
+    const char* text = "> START 15\n< OK\n> TURN 7,7\n<* MESSAGE REALTIME BEST \\d+,\\d+\n"
+                       "<~ MESSAGE depth \\d+ .*\n<? move\n";
+    Transcript transcript;
+    std::string error;
+    ASSERT_TRUE(ParseTranscript(text, transcript, error)) << error;
+    const struct {
+        const char* output;
+        bool matches;
+    } cases[] = {
+        {"OK\r\nMESSAGE depth 3 ev 0\r\n8,8\r\n", true},
+        {"OK\r\nMESSAGE REALTIME BEST 1,2\r\nMESSAGE REALTIME BEST 3,4\r\n"
+         "MESSAGE depth 3 ev 0\r\n8,8\r\n",
+         true},
+        {"OK\r\nMESSAGE REALTIME BEST 1,2\r\n8,8\r\n", false},
+        {"OK\r\nMESSAGE depth x\r\n8,8\r\n", false},
+        {"OK\r\nMESSAGE depth 3 ev 0\n8,8\r\n", false},
+        {"OK\r\nMESSAGE depth 3 ev 0\r\n7,7\r\n", false},
+        {"OK\r\nXMESSAGE depth 3 ev 0\r\n8,8\r\n", false},
+    };
+    for (const auto& c : cases) {
+        std::string report;
+        EXPECT_EQ(CheckOutput(transcript, c.output, report), c.matches) << Escape(c.output);
+    }
+    EXPECT_FALSE(ParseTranscript("<~ (unclosed", transcript, error));
+}
+
+// The pause before each piece: none for the first, -1 after a plain "~", N
+// after "~ N"; a boundary with nothing after it makes no piece.
+TEST(TranscriptFormat, PiecePauses) {
+    Transcript transcript;
+    std::string error;
+    ASSERT_TRUE(ParseTranscript("> A\n~\n> B\n~ 250\n> C\n~ 0\n", transcript, error)) << error;
+    EXPECT_EQ(InputPieces(transcript).size(), 3u);
+    EXPECT_EQ(PiecePauses(transcript), (std::vector<int>{-1, -1, 250}));
+    ASSERT_TRUE(ParseTranscript("> A\n~ 5\n> B\n", transcript, error)) << error;
+    EXPECT_EQ(PiecePauses(transcript), (std::vector<int>{-1, 5}));
+    for (const char* bad : {"~ x", "~ -3", "~  "})
+        EXPECT_FALSE(ParseTranscript(bad, transcript, error)) << bad;
+}
+
 } // namespace

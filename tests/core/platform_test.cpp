@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform.h"
@@ -196,6 +198,62 @@ TEST(ScriptedPlatform, QueuedInputFollowsTheScript) {
     ASSERT_TRUE(ReadLine(line));
     EXPECT_EQ(line, "B");
     EXPECT_EQ(TickCount(), 0u);
+}
+
+// Reading ahead on the scripted platform: the filter sees each line on the
+// reader thread and may keep it out of the queue; a delayed chunk arrives
+// when the clock, moved by the engine's own readings, has passed its delay,
+// or at once (the clock jumping there) when the engine waits for input; a
+// chunk with no delay comes only when the engine waits.
+std::atomic<bool> sawLate{false};
+
+bool DropSkipped(const std::string& line) {
+    if (line == "late")
+        sawLate = true;
+    return line != "skipped";
+}
+
+TEST(ReadingAhead, ChunksArriveByTheScriptedClock) {
+    PlatformUseScriptChunks({"first\nskipped", "\nlate\n", "idle\n", "jump\n"});
+    platform.scriptChunkDelays = {ScriptWhenIdle, 50, ScriptWhenIdle, 1000};
+    platform.scriptTickStep = 10;
+    sawLate = false;
+    StartInputReader(DropSkipped);
+    std::string line;
+    ASSERT_TRUE(ReadLine(line));
+    EXPECT_EQ(line, "first");
+    // The engine "searches": it reads the clock until the late chunk is in.
+    uint32_t tick = 0;
+    for (int i = 0; i < 1000000 && !sawLate; ++i) {
+        tick = TickCount();
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(sawLate);
+    // The reading that moved the clock past the delay returned the tick
+    // before the step.
+    EXPECT_GE(tick + platform.scriptTickStep, 50u) << "the chunk came before its time";
+    ASSERT_TRUE(ReadLine(line));
+    EXPECT_EQ(line, "late") << "the filter kept \"skipped\" out";
+    ASSERT_TRUE(ReadLine(line));
+    EXPECT_EQ(line, "idle");
+    const uint32_t before = platform.scriptTick;
+    ASSERT_TRUE(ReadLine(line));
+    EXPECT_EQ(line, "jump");
+    EXPECT_EQ(platform.scriptTick, before + 1000) << "waiting moved the clock to the arrival";
+    EXPECT_FALSE(ReadLine(line));
+    EXPECT_TRUE(platform.inputEnded);
+    StopInputReader();
+}
+
+// Stopping the reader does not wait for a chunk that is due only far ahead.
+TEST(ReadingAhead, StopDropsTheRest) {
+    PlatformUseScriptChunks({"one\n", "two\n"});
+    platform.scriptChunkDelays = {ScriptWhenIdle, 100000};
+    StartInputReader(nullptr);
+    std::string line;
+    ASSERT_TRUE(ReadLine(line));
+    EXPECT_EQ(line, "one");
+    StopInputReader();
 }
 
 } // namespace

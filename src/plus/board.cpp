@@ -1,0 +1,203 @@
+#include "plus/board.h"
+
+#include "plus/eval.h"
+#include "plus/zobrist.h"
+
+namespace plus {
+
+namespace {
+
+// Which line of each direction a square lies on and where in its key. The
+// numbering does not depend on the board size: a smaller board's lines are
+// the same keys with more wall in them.
+struct LineGeometry {
+    uint8_t line[DirectionCount][GridCells];
+    uint8_t position[DirectionCount][GridCells];
+};
+
+constexpr LineGeometry MakeLineGeometry() {
+    LineGeometry g{};
+    for (int y = 0; y < MaxBoardSize; ++y) {
+        for (int x = 0; x < MaxBoardSize; ++x) {
+            const Square s = MakeSquare(x, y);
+            const int lines[DirectionCount] = {y, x, x - y + MaxBoardSize - 1, x + y};
+            const int positions[DirectionCount] = {x, y, x, x};
+            for (int d = 0; d < DirectionCount; ++d) {
+                g.line[d][s] = static_cast<uint8_t>(lines[d]);
+                g.position[d][s] = static_cast<uint8_t>(positions[d] + LineOffset);
+            }
+        }
+    }
+    return g;
+}
+
+constexpr LineGeometry geometry = MakeLineGeometry();
+
+constexpr int NearRadius = 2;
+constexpr int NearCount = (2 * NearRadius + 1) * (2 * NearRadius + 1) - 1;
+
+constexpr std::array<int, NearCount> MakeNearOffsets() {
+    std::array<int, NearCount> offsets{};
+    int n = 0;
+    for (int dy = -NearRadius; dy <= NearRadius; ++dy)
+        for (int dx = -NearRadius; dx <= NearRadius; ++dx)
+            if (dx != 0 || dy != 0)
+                offsets[static_cast<size_t>(n++)] = dy * GridStride + dx;
+    return offsets;
+}
+
+constexpr std::array<int, NearCount> nearOffsets = MakeNearOffsets();
+
+void Tally(Board& b, Square s, int sign) {
+    for (Color c : {Black, White}) {
+        const Pattern4 p4 = b.pattern[c][static_cast<size_t>(s)];
+        b.classCount[c][ClassOf(p4)] += sign;
+        b.scoreSum[c] += sign * evalTables.cellScore[p4];
+    }
+}
+
+// Looks the cell's pattern in direction d up again from its line key.
+void RefreshCell(Board& b, Square t, int d) {
+    const int half = b.half;
+    const uint64_t key =
+        b.lineKey[d][geometry.line[d][t]] >> (2 * (geometry.position[d][t] - half));
+    const uint32_t lowMask = (1u << (2 * half)) - 1;
+    const uint32_t neighbours =
+        static_cast<uint32_t>(key & lowMask) |
+        (static_cast<uint32_t>((key >> (2 * half + 2)) & lowMask) << (2 * half));
+    const int shift = 4 * d;
+    const uint32_t both = patternTables.lineBoth[neighbours];
+    for (Color c : {Black, White}) {
+        Pattern4& p4 = b.pattern[c][static_cast<size_t>(t)];
+        const uint32_t line = c == Black ? (both & 0xF) : (both >> 4);
+        const Pattern4 next = static_cast<Pattern4>((p4 & ~(0xF << shift)) | (line << shift));
+        if (next == p4)
+            continue;
+        const CellWorth before = evalTables.worth[p4];
+        const CellWorth after = evalTables.worth[next];
+        --b.classCount[c][before.cls];
+        ++b.classCount[c][after.cls];
+        b.scoreSum[c] += after.score - before.score;
+        p4 = next;
+    }
+}
+
+// Every empty cell whose pattern window holds s, in every direction.
+void RefreshAround(Board& b, Square s) {
+    for (int d = 0; d < DirectionCount; ++d) {
+        const int step = DirectionStep[d];
+        for (int k = 1; k <= b.half; ++k) {
+            const Square up = static_cast<Square>(s + k * step);
+            const Square down = static_cast<Square>(s - k * step);
+            if (b.cell[static_cast<size_t>(up)] == CellEmpty)
+                RefreshCell(b, up, d);
+            if (b.cell[static_cast<size_t>(down)] == CellEmpty)
+                RefreshCell(b, down, d);
+        }
+    }
+}
+
+void SetCellCode(Board& b, Square s, uint8_t code) {
+    b.cell[static_cast<size_t>(s)] = code;
+    for (int d = 0; d < DirectionCount; ++d) {
+        uint64_t& key = b.lineKey[d][geometry.line[d][s]];
+        const int shift = 2 * geometry.position[d][s];
+        key = (key & ~(uint64_t{3} << shift)) | (uint64_t{code} << shift);
+    }
+}
+
+} // namespace
+
+bool OnBoard(const Board& board, int x, int y) {
+    return x >= 0 && y >= 0 && x < board.size && y < board.size;
+}
+
+void ResetBoard(Board& board, int size) {
+    board = Board{};
+    board.size = size;
+    board.half = patternTables.half;
+    board.cell.fill(CellWall);
+    for (auto& keys : board.lineKey)
+        keys.fill(~uint64_t{0});
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const Square s = MakeSquare(x, y);
+            board.squares[static_cast<size_t>(board.squareCount++)] = s;
+            SetCellCode(board, s, CellEmpty);
+        }
+    for (Color c : {Black, White}) {
+        board.classCount[c][ClassOf(0)] = board.squareCount;
+        board.scoreSum[c] = board.squareCount * evalTables.cellScore[0];
+    }
+    for (int i = 0; i < board.squareCount; ++i)
+        for (int d = 0; d < DirectionCount; ++d)
+            RefreshCell(board, board.squares[static_cast<size_t>(i)], d);
+}
+
+void MakeMove(Board& board, Square s) {
+    const Color c = board.toMove;
+    Tally(board, s, -1);
+    SetCellCode(board, s, StoneCode(c));
+    RefreshAround(board, s);
+    for (int offset : nearOffsets)
+        ++board.near[static_cast<size_t>(s + offset)];
+    board.hash ^= zobrist.stone[c][static_cast<size_t>(s)] ^ zobrist.side;
+    board.toMove = Opponent(c);
+    board.history[static_cast<size_t>(board.moveCount++)] = s;
+}
+
+void UndoMove(Board& board) {
+    const Square s = board.history[static_cast<size_t>(--board.moveCount)];
+    const Color c = Opponent(board.toMove);
+    board.toMove = c;
+    board.hash ^= zobrist.stone[c][static_cast<size_t>(s)] ^ zobrist.side;
+    for (int offset : nearOffsets)
+        --board.near[static_cast<size_t>(s + offset)];
+    SetCellCode(board, s, CellEmpty);
+    RefreshAround(board, s);
+    // The cell's own patterns were left as they stood when the stone came:
+    // every later stone has gone again, so they are right once more.
+    Tally(board, s, +1);
+}
+
+void MakeNullMove(Board& board) {
+    board.toMove = Opponent(board.toMove);
+    board.hash ^= zobrist.side;
+}
+
+void SetToMove(Board& board, Color c) {
+    if (board.toMove != c)
+        MakeNullMove(board);
+}
+
+void PutStone(Board& board, Square s, Color c) {
+    SetToMove(board, c);
+    MakeMove(board, s);
+}
+
+int FindFiveCells(const Board& board, Color c, Square* cells, int limit) {
+    int found = 0;
+    if (board.classCount[c][ClassFive] == 0)
+        return 0;
+    for (int i = 0; i < board.squareCount && found < limit; ++i) {
+        const Square s = board.squares[static_cast<size_t>(i)];
+        if (board.near[static_cast<size_t>(s)] != 0 && IsEmpty(board, s) &&
+            ClassAt(board, c, s) == ClassFive)
+            cells[found++] = s;
+    }
+    return found;
+}
+
+Board RecomputedBoard(const Board& board) {
+    Board fresh;
+    ResetBoard(fresh, board.size);
+    for (int i = 0; i < board.moveCount; ++i) {
+        const Square s = board.history[static_cast<size_t>(i)];
+        const uint8_t code = board.cell[static_cast<size_t>(s)];
+        PutStone(fresh, s, code == CellBlack ? Black : White);
+    }
+    SetToMove(fresh, board.toMove);
+    return fresh;
+}
+
+} // namespace plus

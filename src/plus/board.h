@@ -1,0 +1,79 @@
+// Plus's board: the stones on a walled grid, a line key per line and
+// direction (two bits a cell), and for every empty cell and side its four
+// line patterns, kept up to date as stones are played and taken back. Each
+// move touches the cells within the pattern window along its four lines,
+// so the class counts and the evaluation sums follow at that cost.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "plus/pattern.h"
+#include "plus/types.h"
+
+namespace plus {
+
+// A line of the largest board plus GridPad cells of wall at each end fits in
+// one 64-bit key; the four directions use at most 2 * 20 - 1 lines each.
+constexpr int LineSlots = 2 * MaxBoardSize - 1;
+constexpr int LineOffset = GridPad; // the key position of a line's first board cell
+
+struct Board {
+    int size = 0;
+    int half = 4; // pattern window half length, from the rule
+    Color toMove = Black;
+    int moveCount = 0;
+    uint64_t hash = 0;
+    std::array<uint8_t, GridCells> cell{};
+    // Stones within the 5 x 5 square around each cell: the candidate area.
+    std::array<uint8_t, GridCells> near{};
+    std::array<std::array<Pattern4, GridCells>, 2> pattern{};
+    std::array<std::array<uint64_t, LineSlots>, DirectionCount> lineKey{};
+    // Empty cells of the board by class, per side.
+    std::array<std::array<int32_t, ClassCount>, 2> classCount{};
+    // Sum of the evaluation's cell scores over the empty cells, per side.
+    std::array<int32_t, 2> scoreSum{};
+    std::array<Square, MaxMoves + 1> history{};
+    // The board's squares in row order, for the scans.
+    std::array<Square, MaxMoves> squares{};
+    int squareCount = 0;
+};
+
+// Empties the board for a size (MinBoardSize..MaxBoardSize) under the rule
+// whose pattern tables are current; Black to move.
+void ResetBoard(Board& board, int size);
+
+bool OnBoard(const Board& board, int x, int y);
+inline bool IsEmpty(const Board& board, Square s) {
+    return board.cell[static_cast<size_t>(s)] == CellEmpty;
+}
+inline CellClass ClassAt(const Board& board, Color c, Square s) {
+    return ClassOf(board.pattern[c][static_cast<size_t>(s)]);
+}
+inline bool BoardFull(const Board& board) {
+    return board.moveCount >= board.size * board.size;
+}
+
+// Puts a stone of the side to move on the empty square and passes the turn.
+void MakeMove(Board& board, Square s);
+// Takes the last stone back.
+void UndoMove(Board& board);
+// Gives the turn to `c` (a position set up stone by stone).
+void SetToMove(Board& board, Color c);
+// Puts a stone of `c` on the empty square; then the other side is to move.
+void PutStone(Board& board, Square s, Color c);
+// Passes the turn without a stone (the threat searches ask what the other
+// side could do if it were to move).
+void MakeNullMove(Board& board);
+inline void UndoNullMove(Board& board) {
+    MakeNullMove(board);
+}
+
+// The cells where `c` makes five at once, up to `limit` of them.
+int FindFiveCells(const Board& board, Color c, Square* cells, int limit);
+
+// The patterns and sums worked out from the stones alone, for checking the
+// incremental updates.
+Board RecomputedBoard(const Board& board);
+
+} // namespace plus

@@ -1,0 +1,8 @@
+#include "platform.h"
+#include "plus/protocol.h"
+
+int main() {
+    PlatformUseReal();
+    plus::StartUp();
+    return plus::ProtocolLoop();
+}

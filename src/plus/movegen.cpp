@@ -1,0 +1,62 @@
+#include "plus/movegen.h"
+
+#include "plus/eval.h"
+
+namespace plus {
+
+int32_t MoveScore(const Board& board, Square s) {
+    const Color c = board.toMove;
+    return evalTables.attack[board.pattern[c][static_cast<size_t>(s)]] +
+           evalTables.defence[board.pattern[Opponent(c)][static_cast<size_t>(s)]];
+}
+
+bool IsQuietMove(const Board& board, Square s) {
+    const Color c = board.toMove;
+    return ClassAt(board, c, s) < ClassThree && ClassAt(board, Opponent(c), s) < ClassThree;
+}
+
+Square CentreSquare(const Board& board) {
+    return MakeSquare(board.size / 2, board.size / 2);
+}
+
+int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
+    const Color c = board.toMove;
+    const Color o = Opponent(c);
+    MoveSet chosen = MoveSet::All;
+    if (board.classCount[c][ClassFive] > 0)
+        chosen = MoveSet::Win;
+    else if (board.classCount[o][ClassFive] > 0)
+        chosen = MoveSet::Block;
+    else if (board.classCount[o][ClassFlexFour] > 0)
+        chosen = MoveSet::Defend;
+    if (set != nullptr)
+        *set = chosen;
+
+    int n = 0;
+    if (board.moveCount == 0) {
+        const Square centre = CentreSquare(board);
+        moves[n++] = {centre, 0};
+        return n;
+    }
+    for (int i = 0; i < board.squareCount; ++i) {
+        const Square s = board.squares[static_cast<size_t>(i)];
+        if (board.near[static_cast<size_t>(s)] == 0 || !IsEmpty(board, s))
+            continue;
+        bool take = true;
+        switch (chosen) {
+            case MoveSet::Win: take = ClassAt(board, c, s) == ClassFive; break;
+            case MoveSet::Block: take = ClassAt(board, o, s) == ClassFive; break;
+            case MoveSet::Defend:
+                // A defence against a flex four stands where the other side
+                // would make at least a four; an own four gains a tempo.
+                take = ClassAt(board, o, s) >= ClassFour || ClassAt(board, c, s) >= ClassFour;
+                break;
+            case MoveSet::All: break;
+        }
+        if (take)
+            moves[n++] = {s, MoveScore(board, s)};
+    }
+    return n;
+}
+
+} // namespace plus

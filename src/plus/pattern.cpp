@@ -1,0 +1,198 @@
+#include "plus/pattern.h"
+
+#include <algorithm>
+
+namespace plus {
+
+PatternTables patternTables;
+
+namespace {
+
+// Cells of a line as the classifier sees them for one side.
+constexpr uint8_t LineEmpty = 0;
+constexpr uint8_t LineOwn = 1;
+constexpr uint8_t LineBlocked = 2; // the other side's stone or the edge
+constexpr int FiveLength = 5;
+
+struct LineClassifier {
+    Rule rule;
+    int half;
+    int length;                // 2 * half + 1, the cell itself in the middle
+    std::vector<uint8_t> memo; // by base-3 line index; PatternCount while unknown
+
+    LineClassifier(Rule r, int h) : rule(r), half(h), length(2 * h + 1) {
+        int states = 1;
+        for (int i = 0; i < length; ++i)
+            states *= 3;
+        memo.assign(static_cast<size_t>(states), PatternCount);
+    }
+
+    // A five through the middle cell that wins under the rule. Windows are
+    // those that hold the middle cell, so every five counted uses it.
+    bool HasFive(const uint8_t* line) const {
+        for (int s = half - (FiveLength - 1); s <= half; ++s) {
+            if (s < 0 || s + FiveLength > length)
+                continue;
+            bool all = true;
+            for (int k = s; k < s + FiveLength && all; ++k)
+                all = line[k] == LineOwn;
+            if (!all)
+                continue;
+            if (rule == Rule::Freestyle)
+                return true;
+            const uint8_t before = s > 0 ? line[s - 1] : LineBlocked;
+            const uint8_t after = s + FiveLength < length ? line[s + FiveLength] : LineBlocked;
+            if (before == LineOwn || after == LineOwn)
+                continue; // an overline
+            if (rule == Rule::Caro && before == LineBlocked && after == LineBlocked)
+                continue; // a five shut at both ends
+            return true;
+        }
+        return false;
+    }
+
+    int Index(const uint8_t* line) const {
+        int index = 0;
+        for (int i = 0; i < length; ++i)
+            index = index * 3 + line[i];
+        return index;
+    }
+
+    // The pattern of a line whose middle cell holds the side's stone.
+    Pattern Level(uint8_t* line) {
+        uint8_t& known = memo[static_cast<size_t>(Index(line))];
+        if (known != PatternCount)
+            return static_cast<Pattern>(known);
+        Pattern result = PatDead;
+        if (HasFive(line)) {
+            result = PatF5;
+        } else {
+            int fivePoints = 0;
+            for (int i = 0; i < length; ++i) {
+                if (line[i] != LineEmpty)
+                    continue;
+                line[i] = LineOwn;
+                fivePoints += HasFive(line) ? 1 : 0;
+                line[i] = LineEmpty;
+            }
+            if (fivePoints >= 2) {
+                result = PatF4;
+            } else if (fivePoints == 1) {
+                result = PatB4;
+            } else {
+                // A level below the best that one more stone reaches; dead
+                // when no stone ever leads to a five.
+                int best = -1;
+                for (int i = 0; i < length; ++i) {
+                    if (line[i] != LineEmpty)
+                        continue;
+                    line[i] = LineOwn;
+                    const Pattern below = Level(line);
+                    line[i] = LineEmpty;
+                    if (below != PatDead)
+                        best = std::max(best, static_cast<int>(below));
+                }
+                if (best >= 0)
+                    result = static_cast<Pattern>(std::max(best - 2, static_cast<int>(PatB1)));
+            }
+        }
+        memo[static_cast<size_t>(Index(line))] = result;
+        return result;
+    }
+};
+
+uint8_t LineCell(uint32_t code, Color c) {
+    if (code == CellEmpty)
+        return LineEmpty;
+    return code == StoneCode(c) ? LineOwn : LineBlocked;
+}
+
+} // namespace
+
+int RuleHalfWindow(Rule rule) {
+    return rule == Rule::Freestyle ? 4 : 5;
+}
+
+CellClass ClassifyCell(const Pattern (&patterns)[DirectionCount]) {
+    int count[PatternCount] = {};
+    for (Pattern p : patterns)
+        ++count[p];
+    if (count[PatF5] > 0)
+        return ClassFive;
+    if (count[PatF4] > 0 || count[PatB4] >= 2)
+        return ClassFlexFour;
+    if (count[PatB4] > 0)
+        return count[PatF3] > 0 ? ClassFourThree : ClassFour;
+    if (count[PatF3] >= 2)
+        return ClassDoubleThree;
+    if (count[PatF3] > 0)
+        return ClassThree;
+    if (count[PatB3] > 0)
+        return ClassBlockThree;
+    if (count[PatF2] >= 2)
+        return ClassTwoTwo;
+    return ClassNone;
+}
+
+void BuildPatternTables(Rule rule) {
+    PatternTables& t = patternTables;
+    if (!t.line[0].empty() && t.rule == rule)
+        return;
+    t.rule = rule;
+    t.half = RuleHalfWindow(rule);
+    const int neighbours = 2 * t.half;
+    const uint32_t keys = 1u << (2 * neighbours);
+    LineClassifier classifier(rule, t.half);
+    std::vector<uint8_t> line(static_cast<size_t>(classifier.length));
+    for (Color c : {Black, White}) {
+        t.line[c].assign(keys, PatDead);
+        for (uint32_t key = 0; key < keys; ++key) {
+            for (int i = 0; i < neighbours; ++i) {
+                const int at = i < t.half ? i : i + 1;
+                line[static_cast<size_t>(at)] = LineCell((key >> (2 * i)) & 3, c);
+            }
+            line[static_cast<size_t>(t.half)] = LineOwn;
+            t.line[c][key] = classifier.Level(line.data());
+        }
+    }
+    t.lineBoth.resize(keys);
+    for (uint32_t key = 0; key < keys; ++key)
+        t.lineBoth[key] = static_cast<uint8_t>(t.line[Black][key] | (t.line[White][key] << 4));
+    for (int p4 = 0; p4 < Pattern4Count; ++p4) {
+        Pattern patterns[DirectionCount];
+        bool valid = true;
+        for (int d = 0; d < DirectionCount; ++d) {
+            patterns[d] = PatternIn(static_cast<Pattern4>(p4), d);
+            valid = valid && patterns[d] < PatternCount;
+        }
+        t.cellClass[p4] = valid ? ClassifyCell(patterns) : ClassNone;
+    }
+}
+
+Pattern PatternOfText(std::string_view text) {
+    const size_t middle = text.find('*');
+    if (middle == std::string_view::npos)
+        return PatDead;
+    const int half = patternTables.half;
+    uint32_t key = 0;
+    for (int i = 0; i < 2 * half; ++i) {
+        const int offset = i < half ? i - half : i - half + 1;
+        const long at = static_cast<long>(middle) + offset;
+        // Beyond an edge drawn at the end of the text the line is edge too.
+        char ch = '.';
+        if (at < 0)
+            ch = text.front() == '|' ? '|' : '.';
+        else if (at >= static_cast<long>(text.size()))
+            ch = text.back() == '|' ? '|' : '.';
+        else
+            ch = text[static_cast<size_t>(at)];
+        const uint32_t code = ch == 'X'   ? CellBlack
+                              : ch == 'O' ? CellWhite
+                              : ch == '|' ? CellWall
+                                          : CellEmpty;
+        key |= code << (2 * i);
+    }
+    return LinePattern(Black, key);
+}
+
+} // namespace plus

@@ -1,0 +1,94 @@
+// Line patterns: what a stone on an empty cell makes along one line, for
+// each side, looked up from a table indexed by the line key of the cells
+// around it; and the class of a cell from its four line patterns. The tables
+// are built at start-up from a line classifier that takes the rule, so the
+// rule is data here and nowhere else.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "plus/types.h"
+
+namespace plus {
+
+// What a stone on the cell makes in one line, weakest first. F = flex (open),
+// B = blocked. A five is a win; a four has one cell left to a five and a
+// flex four two; a three is one move from a four (a flex three from a flex
+// four), and so on down. The order is load-bearing: each level is two above
+// the one a move below it.
+enum Pattern : uint8_t {
+    PatDead, // no five through the cell can ever be made in this line
+    PatB1,
+    PatF1,
+    PatB2,
+    PatF2,
+    PatB3,
+    PatF3,
+    PatB4,
+    PatF4,
+    PatF5,
+    PatternCount
+};
+
+// The four line patterns of a cell for one side, a nibble per direction.
+using Pattern4 = uint16_t;
+constexpr int Pattern4Count = 1 << 16;
+
+constexpr Pattern PatternIn(Pattern4 p4, int direction) {
+    return static_cast<Pattern>((p4 >> (4 * direction)) & 0xF);
+}
+
+// What a stone on the cell makes over all four lines, strongest last.
+enum CellClass : uint8_t {
+    ClassNone,
+    ClassTwoTwo,      // two flex twos: a double three next
+    ClassBlockThree,  // a blocked three: a four next
+    ClassThree,       // a flex three
+    ClassDoubleThree, // two flex threes
+    ClassFour,        // a four
+    ClassFourThree,   // a four and a flex three
+    ClassFlexFour,    // a flex four, or two fours: wins unless the other side has a four
+    ClassFive,
+    ClassCount
+};
+
+// Half the length of the line window: cells that far on each side of a cell
+// decide its pattern. Four suffice when overlines win; an exact five also
+// needs the cell beyond each end.
+int RuleHalfWindow(Rule rule);
+
+struct PatternTables {
+    Rule rule = Rule::Freestyle;
+    int half = 4;
+    // [colour][neighbour key]: the 2*half cells around the cell, two bits
+    // each, nearest the low end first, the cell itself left out.
+    std::vector<uint8_t> line[2];
+    // Both sides at once: Black's pattern in the low nibble, White's above.
+    std::vector<uint8_t> lineBoth;
+    CellClass cellClass[Pattern4Count];
+};
+
+// The process-wide tables, rebuilt only when the rule changes.
+extern PatternTables patternTables;
+
+// Builds patternTables for `rule` (a no-op when they already hold it).
+void BuildPatternTables(Rule rule);
+
+inline Pattern LinePattern(Color c, uint32_t neighbourKey) {
+    return static_cast<Pattern>(patternTables.line[c][neighbourKey]);
+}
+inline CellClass ClassOf(Pattern4 p4) {
+    return patternTables.cellClass[p4];
+}
+
+// The class of a cell from its four patterns, as the table holds it.
+CellClass ClassifyCell(const Pattern (&patterns)[DirectionCount]);
+
+// The pattern of the cell marked '*' in a line drawn as text for the side
+// playing 'X': 'O' the other side's stones, '.' empty, '|' the edge of the
+// board; cells beyond the text are empty. Looked up in the current tables.
+Pattern PatternOfText(std::string_view text);
+
+} // namespace plus

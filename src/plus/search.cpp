@@ -1,0 +1,407 @@
+#include "plus/search.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "plus/eval.h"
+#include "plus/movegen.h"
+
+namespace plus {
+
+namespace {
+
+// Fours the VCF may play: at the root it looks far, at the horizon briefly.
+constexpr int RootVcfFours = 40;
+constexpr int HorizonVcfFours = 3;
+// Late-move reductions: from this depth and this move number on, a quiet
+// move is searched one ply shallower first (two from the later number).
+constexpr int ReductionMinDepth = 3;
+constexpr int ReductionFirstMove = 3;
+constexpr int ReductionDoubleMove = 12;
+// Below the root, a node with no threat to answer searches only its best
+// moves by ordering score: this many, plus this many more per ply of depth.
+constexpr int QuietMovesBase = 8;
+constexpr int QuietMovesPerDepth = 3;
+// Orders of the move list: the table move, then the killers, then the rest
+// by pattern score and history.
+constexpr int32_t TableMoveScore = 1 << 30;
+constexpr int32_t KillerScore = 1 << 20;
+constexpr int32_t HistoryCap = 1 << 16;
+// Iterations end early: once the best move has held for this many, only this
+// share of the optimum is spent.
+constexpr int StableIterations = 3;
+constexpr double StableOptimumShare = 0.6;
+
+void UpdatePv(Engine& e, int ply, Square m) {
+    e.pv[ply][0] = m;
+    const int below = e.pvLength[ply + 1];
+    for (int i = 0; i < below; ++i)
+        e.pv[ply][i + 1] = e.pv[ply + 1][i];
+    e.pvLength[ply] = below + 1;
+}
+
+// Insertion sort: stable, so that equal scores keep the board order, and
+// without the buffer std::stable_sort would allocate at every node.
+void SortMoves(ScoredMove* moves, int count) {
+    for (int i = 1; i < count; ++i) {
+        const ScoredMove m = moves[i];
+        int j = i;
+        for (; j > 0 && moves[j - 1].score < m.score; --j)
+            moves[j] = moves[j - 1];
+        moves[j] = m;
+    }
+}
+
+void OrderMoves(Engine& e, ScoredMove* moves, int count, Square ttMove, int ply) {
+    const Color c = e.board.toMove;
+    for (int i = 0; i < count; ++i) {
+        ScoredMove& m = moves[i];
+        if (m.move == ttMove)
+            m.score = TableMoveScore;
+        else if (m.move == e.killers[ply][0] || m.move == e.killers[ply][1])
+            m.score += KillerScore;
+        else
+            m.score += e.history[c][static_cast<size_t>(m.move)] / 64;
+    }
+    SortMoves(moves, count);
+}
+
+void RewardMove(Engine& e, Square m, int depth, int ply) {
+    const Color c = e.board.toMove;
+    if (e.killers[ply][0] != m) {
+        e.killers[ply][1] = e.killers[ply][0];
+        e.killers[ply][0] = m;
+    }
+    int32_t& h = e.history[c][static_cast<size_t>(m)];
+    h += depth * depth;
+    if (h > HistoryCap)
+        for (auto& side : e.history)
+            for (int32_t& value : side)
+                value /= 2;
+}
+
+Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode) {
+    Board& b = e.board;
+    e.pvLength[ply] = 0;
+    if (ply > e.selDepth)
+        e.selDepth = ply;
+    if (CountNode(e.budget))
+        return 0;
+    const Color c = b.toMove;
+    const Color o = Opponent(c);
+
+    // Decided at once: an own five, two fours of the other side, a flex four.
+    if (b.classCount[c][ClassFive] > 0)
+        return WinIn(ply + 1);
+    const int opponentFives = b.classCount[o][ClassFive];
+    if (opponentFives > 0) {
+        Square cells[2];
+        if (FindFiveCells(b, o, cells, 2) >= 2)
+            return LossIn(ply + 2);
+    } else if (b.classCount[c][ClassFlexFour] > 0) {
+        return WinIn(ply + 3);
+    }
+    if (BoardFull(b))
+        return 0;
+    if (ply >= MaxPly - 1)
+        return Evaluate(b);
+
+    // Mate distance pruning
+    alpha = std::max(alpha, LossIn(ply + 2));
+    beta = std::min(beta, WinIn(ply + 1));
+    if (alpha >= beta)
+        return alpha;
+
+    // Transposition table lookup
+    const TTEntry* entry = Probe(e.tt, b.hash);
+    Square ttMove = NoSquare;
+    if (entry != nullptr) {
+        ttMove = entry->move;
+        const Value v = ValueFromTable(entry->value, ply);
+        if (!pvNode && entry->depth >= depth &&
+            (entry->bound == BoundExact || (entry->bound == BoundLower && v >= beta) ||
+             (entry->bound == BoundUpper && v <= alpha)))
+            return v;
+    }
+
+    // VCF at the horizon, where a four-three shows a likely win, else the
+    // evaluation; a four of the other side is answered first, whatever the
+    // depth. (A VCF at every leaf with a four cost more than it found.)
+    if (depth <= 0 && opponentFives == 0) {
+        if (b.classCount[c][ClassFourThree] > 0) {
+            const VcfResult vcf = SearchVcf(b, e.vcf, e.budget, HorizonVcfFours, false);
+            if (vcf.plies > 0)
+                return WinIn(ply + vcf.plies);
+        }
+        return Evaluate(b);
+    }
+
+    ScoredMove moves[MaxMoves];
+    MoveSet set = MoveSet::All;
+    int count = GenerateMoves(b, moves, &set);
+    if (count == 0)
+        return Evaluate(b);
+    OrderMoves(e, moves, count, ttMove, ply);
+    if (set == MoveSet::All)
+        count = std::min(count, QuietMovesBase + QuietMovesPerDepth * std::max(depth, 0));
+
+    const Value startAlpha = alpha;
+    Value best = -ValueInfinite;
+    Square bestMove = NoSquare;
+    for (int i = 0; i < count; ++i) {
+        const Square m = moves[i].move;
+        const bool quiet = IsQuietMove(b, m);
+        // A forced reply keeps the depth: the line goes on to its end.
+        const int newDepth = count == 1 ? depth : depth - 1;
+        int reduction = 0;
+        if (depth >= ReductionMinDepth && i >= ReductionFirstMove && quiet && m != ttMove)
+            reduction = i >= ReductionDoubleMove ? 2 : 1;
+        MakeMove(b, m);
+        Value v;
+        if (i == 0) {
+            v = -Search(e, newDepth, ply + 1, -beta, -alpha, pvNode);
+        } else {
+            v = -Search(e, newDepth - reduction, ply + 1, -alpha - 1, -alpha, false);
+            if (v > alpha && reduction > 0)
+                v = -Search(e, newDepth, ply + 1, -alpha - 1, -alpha, false);
+            if (v > alpha && v < beta && pvNode)
+                v = -Search(e, newDepth, ply + 1, -beta, -alpha, true);
+        }
+        UndoMove(b);
+        if (e.budget.aborted)
+            return 0;
+        if (v > best) {
+            best = v;
+            bestMove = m;
+            if (v > alpha) {
+                alpha = v;
+                UpdatePv(e, ply, m);
+                if (alpha >= beta) {
+                    if (quiet)
+                        RewardMove(e, m, depth, ply);
+                    break;
+                }
+            }
+        }
+    }
+
+    const Bound bound = best >= beta ? BoundLower : best > startAlpha ? BoundExact : BoundUpper;
+    Store(e.tt, b.hash, ValueToTable(best, ply), bound, depth, bestMove);
+    return best;
+}
+
+// The best move so far, where the protocol layer reads it.
+void ShowProgress(Engine& e, Square move) {
+    if (e.progressMove.exchange(move) != move && e.onBestMove && move != NoSquare)
+        e.onBestMove(move);
+}
+
+SearchReport Finish(Engine& e, Square move, Value value, int depth, std::vector<Square> pv) {
+    SearchReport report;
+    report.best = move;
+    report.value = value;
+    report.depth = depth;
+    report.selDepth = e.selDepth;
+    report.nodes = e.budget.nodes;
+    report.timeMs = ElapsedMs(e.budget);
+    report.pv = std::move(pv);
+    if (report.pv.empty() && move != NoSquare)
+        report.pv.push_back(move);
+    ShowProgress(e, move);
+    return report;
+}
+
+std::vector<Square> VcfLine(const VcfResult& vcf) {
+    return std::vector<Square>(vcf.line, vcf.line + vcf.lineLength);
+}
+
+// The other side's VCF if it were to move now.
+VcfResult OpponentVcf(Engine& e, int fours, bool shortest) {
+    MakeNullMove(e.board);
+    const VcfResult vcf = SearchVcf(e.board, e.vcf, e.budget, fours, shortest);
+    UndoNullMove(e.board);
+    return vcf;
+}
+
+// Searches one root move at `depth`; the child's value from the root side.
+Value SearchRootMove(Engine& e, RootMove& rm, int depth, Value alpha, Value beta, bool first) {
+    Board& b = e.board;
+    MakeMove(b, rm.move);
+    Value v;
+    if (first) {
+        v = -Search(e, depth - 1, 1, -beta, -alpha, true);
+    } else {
+        v = -Search(e, depth - 1, 1, -alpha - 1, -alpha, false);
+        if (v > alpha && v < beta && !e.budget.aborted)
+            v = -Search(e, depth - 1, 1, -beta, -alpha, true);
+    }
+    UndoMove(b);
+    return v;
+}
+
+} // namespace
+
+void ClearEngine(Engine& engine) {
+    ClearTable(engine.tt);
+    ResetVcfTable(engine.vcf);
+    std::memset(engine.killers, 0, sizeof engine.killers);
+    std::memset(engine.history, 0, sizeof engine.history);
+}
+
+SearchReport Think(Engine& e, const SearchLimits& limits) {
+    Board& b = e.board;
+    e.budget.plan = limits.plan;
+    e.budget.maxNodes = limits.maxNodes;
+    e.budget.stop = &e.stop;
+    StartBudget(e.budget);
+    NewSearch(e.tt);
+    e.selDepth = 0;
+    e.progressDepth.store(0);
+    e.progressMove.store(NoSquare);
+    std::memset(e.killers, 0, sizeof e.killers);
+    ScoredMove moves[MaxMoves];
+    MoveSet set = MoveSet::All;
+    const auto excluded = [&](Square m) {
+        return std::find(limits.excluded.begin(), limits.excluded.end(), m) !=
+               limits.excluded.end();
+    };
+    int count = GenerateMoves(b, moves, &set);
+    count = static_cast<int>(std::remove_if(moves, moves + count,
+                                            [&](const ScoredMove& m) { return excluded(m.move); }) -
+                             moves);
+    if (count == 0) {
+        // No stone near any empty cell: any empty cell will do.
+        for (int i = 0; i < b.squareCount && count == 0; ++i) {
+            const Square s = b.squares[static_cast<size_t>(i)];
+            if (IsEmpty(b, s) && !excluded(s))
+                moves[count++] = {s, 0};
+        }
+        if (count == 0)
+            return Finish(e, NoSquare, 0, 0, {});
+    }
+    SortMoves(moves, count);
+
+    // Decided before any search: a five, the one block of a four, the
+    // opening move.
+    if (set == MoveSet::Win)
+        return Finish(e, moves[0].move, WinIn(1), 0, {});
+    if (count == 1 || set == MoveSet::Block || b.moveCount == 0) {
+        Value value = 0;
+        if (set == MoveSet::Block && count >= 2)
+            value = LossIn(2);
+        return Finish(e, moves[0].move, value, 0, {});
+    }
+
+    // Root VCF: a win by fours is played at once.
+    // It looks as far as it can whatever the depth limit: the fours leave
+    // the other side one reply each, so the tree stays small.
+    const int vcfFours = RootVcfFours;
+    const VcfResult own = SearchVcf(b, e.vcf, e.budget, vcfFours);
+    if (own.plies > 0 && !excluded(own.line[0]))
+        return Finish(e, own.line[0], WinIn(own.plies), 0, VcfLine(own));
+
+    // The other side's VCF: keep the moves that leave it none, if any do.
+    e.rootMoves.clear();
+    for (int i = 0; i < count; ++i) {
+        RootMove rm;
+        rm.move = moves[i].move;
+        e.rootMoves.push_back(rm);
+    }
+    if (!e.budget.aborted && OpponentVcf(e, vcfFours, false).plies > 0) {
+        std::vector<RootMove> holding;
+        std::vector<RootMove> losing;
+        std::vector<RootMove> unknown; // not looked at before the budget ran out
+        for (RootMove& rm : e.rootMoves) {
+            if (e.budget.aborted) {
+                unknown.push_back(rm);
+                continue;
+            }
+            MakeMove(b, rm.move);
+            const VcfResult threat = SearchVcf(b, e.vcf, e.budget, vcfFours, false);
+            UndoMove(b);
+            if (threat.plies > 0) {
+                rm.value = rm.previous = LossIn(1 + threat.plies);
+                losing.push_back(rm);
+            } else if (e.budget.aborted) {
+                unknown.push_back(rm);
+            } else {
+                holding.push_back(rm);
+            }
+        }
+        if (!holding.empty()) {
+            e.rootMoves = holding;
+        } else {
+            // Every move looked at loses to fours: one not looked at, else the
+            // longest defence.
+            std::stable_sort(
+                losing.begin(), losing.end(),
+                [](const RootMove& a, const RootMove& z) { return a.value > z.value; });
+            e.rootMoves = unknown;
+            e.rootMoves.insert(e.rootMoves.end(), losing.begin(), losing.end());
+        }
+    }
+    if (e.rootMoves.size() == 1 || e.budget.aborted)
+        return Finish(e, e.rootMoves[0].move,
+                      e.rootMoves[0].value == -ValueInfinite ? 0 : e.rootMoves[0].value, 0, {});
+
+    // Iterative deepening
+    Square bestMove = e.rootMoves[0].move;
+    Value bestValue = 0;
+    std::vector<Square> bestPv{bestMove};
+    int depthDone = 0;
+    int stable = 0;
+    const int maxDepth = limits.maxDepth > 0
+                             ? std::min(limits.maxDepth, MaxSearchDepth)
+                             : (limits.plan.maxDepth > 0 ? limits.plan.maxDepth : MaxSearchDepth);
+    for (int depth = 1; depth <= maxDepth; ++depth) {
+        Value alpha = -ValueInfinite;
+        const Value beta = ValueInfinite;
+        int completed = 0;
+        for (size_t i = 0; i < e.rootMoves.size(); ++i) {
+            RootMove& rm = e.rootMoves[i];
+            const Value v = SearchRootMove(e, rm, depth, alpha, beta, i == 0);
+            if (e.budget.aborted)
+                break;
+            ++completed;
+            if (i == 0 || v > alpha) {
+                rm.value = v;
+                rm.pv.assign(1, rm.move);
+                for (int k = 0; k < e.pvLength[1]; ++k)
+                    rm.pv.push_back(e.pv[1][k]);
+                alpha = std::max(alpha, v);
+                if (i > 0) {
+                    // The new best goes first; the others keep their order.
+                    std::rotate(e.rootMoves.begin(), e.rootMoves.begin() + static_cast<long>(i),
+                                e.rootMoves.begin() + static_cast<long>(i) + 1);
+                }
+                ShowProgress(e, e.rootMoves[0].move);
+            } else {
+                rm.value = -ValueInfinite;
+            }
+        }
+        if (completed > 0) {
+            // Trusted: the first move of the iteration is the last best, so
+            // whatever beat it in full is better still.
+            const RootMove& top = e.rootMoves[0];
+            stable = top.move == bestMove ? stable + 1 : 0;
+            bestMove = top.move;
+            bestValue = top.value;
+            bestPv = top.pv;
+        }
+        if (e.budget.aborted)
+            break;
+        depthDone = depth;
+        e.progressDepth.store(depth);
+        if (IsProven(bestValue))
+            break;
+        if (limits.plan.timed) {
+            const double share = stable >= StableIterations ? StableOptimumShare : 1.0;
+            if (static_cast<double>(ElapsedMs(e.budget)) >=
+                static_cast<double>(limits.plan.optimumMs) * share)
+                break;
+        }
+    }
+    return Finish(e, bestMove, bestValue, depthDone, bestPv);
+}
+
+} // namespace plus

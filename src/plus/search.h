@@ -1,0 +1,78 @@
+// Plus's search: iterative deepening over a principal-variation alpha-beta
+// search with a transposition table, threat-narrowed move lists, killers and
+// history, late-move reductions, and VCF at the root and at the horizon.
+// All mutable state of a search lives in one Engine record; the search stops
+// on its node and time budget or when another thread sets `stop`, and keeps
+// its best move so far where a protocol layer can read it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "plus/board.h"
+#include "plus/threats.h"
+#include "plus/timeman.h"
+#include "plus/tt.h"
+#include "plus/types.h"
+
+namespace plus {
+
+struct SearchLimits {
+    int maxDepth = 0;      // 0: no depth limit
+    uint64_t maxNodes = 0; // 0: no node limit
+    TimePlan plan;         // plan.timed false: no clock
+    // Root moves left out (the protocol's n-best search asks for the best
+    // move after these).
+    std::vector<Square> excluded;
+};
+
+// What a finished search hands back; the protocol formats it.
+struct SearchReport {
+    Square best = NoSquare;
+    Value value = 0;
+    int depth = 0;    // the last iteration completed (0 for a move found without one)
+    int selDepth = 0; // the deepest ply reached
+    uint64_t nodes = 0;
+    int64_t timeMs = 0;
+    std::vector<Square> pv;
+};
+
+struct RootMove {
+    Square move = NoSquare;
+    Value value = -ValueInfinite;
+    Value previous = -ValueInfinite;
+    std::vector<Square> pv;
+};
+
+constexpr int MaxSearchDepth = 64;
+
+struct Engine {
+    Board board;
+    TranspositionTable tt;
+    VcfTable vcf;
+    SearchBudget budget;
+    std::atomic<bool> stop{false};
+    // Progress for a protocol layer: the best move so far and the depth done.
+    std::atomic<int> progressMove{NoSquare};
+    std::atomic<int> progressDepth{0};
+    // Called on the searching thread each time the best move so far changes,
+    // for a protocol layer's live reports; empty: nobody listens.
+    std::function<void(Square)> onBestMove;
+    Square killers[MaxPly][2];
+    int32_t history[2][GridCells];
+    Square pv[MaxPly + 1][MaxPly + 1];
+    int pvLength[MaxPly + 1];
+    int selDepth = 0;
+    std::vector<RootMove> rootMoves;
+};
+
+// A new game: the tables and the move statistics forgotten.
+void ClearEngine(Engine& engine);
+
+// Searches the engine's board for the side to move and returns the move to
+// play (NoSquare only when the board is full).
+SearchReport Think(Engine& engine, const SearchLimits& limits);
+
+} // namespace plus

@@ -1,0 +1,108 @@
+#include "plus/timeman.h"
+
+#include <algorithm>
+
+#include "platform.h"
+
+namespace plus {
+
+namespace {
+
+// Below 0.9 of the turn limit with room to spare: the manager measures the
+// turn from its own side of the pipe (at 5 s a move 0.9 less the latency was
+// measured at 0.897 there).
+constexpr double TurnHardShare = 0.88;
+// Pipe and wake-up latency taken off every turn limit.
+constexpr int64_t TurnLatencyMs = 20;
+// Under a pure turn limit the next iteration is begun only while less than
+// this share of the hard limit is spent.
+constexpr double TurnOptimumShare = 0.45;
+// Kept back from the time left: process start-up, pipe latency, the
+// manager's own bookkeeping, and a share for the clock's granularity.
+constexpr int64_t MatchReserveMs = 80;
+constexpr double MatchReserveShare = 0.03;
+// The moves still to play are estimated from the stones on the board, but
+// never below this, so the early moves do not spend the game.
+constexpr int MinMovesToGo = 20;
+constexpr int ExpectedGameStones = 120;
+// One move may take this many times its share of the match, and no more
+// than this share of what is left.
+constexpr double MaximumOverOptimum = 4.0;
+constexpr double MatchMaximumShare = 0.25;
+// timeout_turn 0: a small fixed depth under a short hard stop.
+constexpr int ZeroTurnDepth = 2;
+constexpr int64_t ZeroTurnHardMs = 20;
+// The least a hard limit may be: below it the root threat search alone runs.
+constexpr int64_t MinimumHardMs = 1;
+
+} // namespace
+
+TimePlan PlanMove(const TimeControl& control, int stones, int boardCells) {
+    TimePlan plan;
+    if (control.turnMs == 0) {
+        plan.maxDepth = ZeroTurnDepth;
+        plan.optimumMs = plan.maximumMs = ZeroTurnHardMs;
+        return plan;
+    }
+    const bool turnLimited = control.turnMs > 0 && control.turnMs < UnlimitedMs;
+    const bool matchLimited = control.matchMs > 0 && control.matchMs < UnlimitedMs &&
+                              control.timeLeftGiven && control.timeLeftMs < UnlimitedMs;
+    if (!turnLimited && !matchLimited) {
+        plan.timed = false;
+        return plan;
+    }
+    int64_t optimum = INT64_MAX;
+    int64_t maximum = INT64_MAX;
+    if (turnLimited) {
+        const int64_t hard =
+            static_cast<int64_t>(static_cast<double>(control.turnMs) * TurnHardShare) -
+            TurnLatencyMs;
+        maximum = std::max(hard, MinimumHardMs);
+        optimum = static_cast<int64_t>(static_cast<double>(maximum) * TurnOptimumShare);
+    }
+    if (matchLimited) {
+        const int64_t left = std::max<int64_t>(control.timeLeftMs, 0);
+        const int64_t available = std::max<int64_t>(
+            left - MatchReserveMs -
+                static_cast<int64_t>(static_cast<double>(left) * MatchReserveShare),
+            0);
+        const int stonesLeft = std::min(ExpectedGameStones, boardCells) - stones;
+        const int movesToGo = std::max(MinMovesToGo, stonesLeft / 2);
+        const int64_t share = available / movesToGo;
+        const int64_t matchMaximum =
+            std::min(static_cast<int64_t>(static_cast<double>(share) * MaximumOverOptimum),
+                     static_cast<int64_t>(static_cast<double>(available) * MatchMaximumShare));
+        optimum = std::min(optimum, share);
+        maximum = std::min(maximum, std::max(matchMaximum, MinimumHardMs));
+    }
+    plan.maximumMs = maximum;
+    plan.optimumMs = std::min(optimum, maximum);
+    return plan;
+}
+
+void StartBudget(SearchBudget& budget) {
+    budget.nodes = 0;
+    budget.aborted = false;
+    budget.startTick = TickCount();
+}
+
+int64_t ElapsedMs(const SearchBudget& budget) {
+    // An unsigned difference first: the tick counter wraps.
+    return static_cast<int64_t>(static_cast<uint32_t>(TickCount() - budget.startTick));
+}
+
+bool CountNode(SearchBudget& budget) {
+    if (budget.aborted)
+        return true;
+    ++budget.nodes;
+    if (budget.maxNodes != 0 && budget.nodes >= budget.maxNodes)
+        budget.aborted = true;
+    else if (budget.stop != nullptr && budget.stop->load(std::memory_order_relaxed))
+        budget.aborted = true;
+    else if (budget.plan.timed && budget.nodes % ClockInterval == 0 &&
+             ElapsedMs(budget) >= budget.plan.maximumMs)
+        budget.aborted = true;
+    return budget.aborted;
+}
+
+} // namespace plus

@@ -1,0 +1,54 @@
+// Time management: from the turn limit, the match limit and the time left,
+// an optimum time (where the search stops starting new iterations) and a
+// hard maximum (where it stops in the middle of one) for each move; and the
+// budget a running search counts its nodes against.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace plus {
+
+// What the manager has said about the clock, as the protocol's INFO keys.
+struct TimeControl {
+    int64_t turnMs = 5000;  // timeout_turn; 0: answer at once
+    int64_t matchMs = 0;    // timeout_match; 0: no limit for the game
+    int64_t timeLeftMs = 0; // time_left; meaningful once given
+    bool timeLeftGiven = false;
+};
+
+// The protocol's "no limit" value of every time key.
+constexpr int64_t UnlimitedMs = 2147483647;
+
+struct TimePlan {
+    bool timed = true;     // false: only depth and node limits end the search
+    int64_t optimumMs = 0; // no new iteration once this is spent
+    int64_t maximumMs = 0; // the search stops here wherever it is
+    int maxDepth = 0;      // 0: none from the clock (turn 0 sets a small one)
+};
+
+// The plan for one move, `stones` being the stones on the board.
+TimePlan PlanMove(const TimeControl& control, int stones, int boardCells);
+
+// A running search's node count and limits. Nodes are counted exactly; the
+// clock is read through the platform's TickCount once every ClockInterval
+// nodes, so a search on the scripted clock repeats exactly.
+struct SearchBudget {
+    uint64_t nodes = 0;
+    uint64_t maxNodes = 0; // 0: no limit
+    uint32_t startTick = 0;
+    TimePlan plan;
+    const std::atomic<bool>* stop = nullptr; // set by another thread to end the search
+    bool aborted = false;
+};
+
+constexpr uint64_t ClockInterval = 1024;
+
+// Starts the budget's clock now.
+void StartBudget(SearchBudget& budget);
+// Milliseconds since the budget started.
+int64_t ElapsedMs(const SearchBudget& budget);
+// Counts one node; true once the search must end (and from then on).
+bool CountNode(SearchBudget& budget);
+
+} // namespace plus

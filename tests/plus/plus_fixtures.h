@@ -1,0 +1,52 @@
+// Positions for Plus's tests drawn as text: each string is a row (y), each
+// character a column (x); 'X' is Black, 'O' White, '.' empty.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform.h"
+#include "plus/board.h"
+#include "plus/eval.h"
+#include "plus/pattern.h"
+#include "plus/protocol.h"
+
+namespace plus {
+
+// Fresh tables and engine on the scripted platform, as every test starts.
+inline void FreshStart(std::string_view script = "") {
+    PlatformUseScript(script);
+    StartUp();
+}
+
+// The board of `size` with the rows drawn from (x0, y0) and `toMove` to move.
+inline Board DrawBoard(int size, const std::vector<std::string_view>& rows, Color toMove,
+                       int x0 = 0, int y0 = 0) {
+    Board board;
+    ResetBoard(board, size);
+    for (size_t y = 0; y < rows.size(); ++y) {
+        for (size_t x = 0; x < rows[y].size(); ++x) {
+            const char ch = rows[y][x];
+            if (ch == '.')
+                continue;
+            const int bx = x0 + static_cast<int>(x);
+            const int by = y0 + static_cast<int>(y);
+            if ((ch != 'X' && ch != 'O') || !OnBoard(board, bx, by)) {
+                ADD_FAILURE() << "diagram cell '" << ch << "' at " << bx << "," << by;
+                continue;
+            }
+            PutStone(board, MakeSquare(bx, by), ch == 'X' ? Black : White);
+        }
+    }
+    SetToMove(board, toMove);
+    return board;
+}
+
+inline std::string SquareName(Square s) {
+    return std::to_string(SquareX(s)) + "," + std::to_string(SquareY(s));
+}
+
+} // namespace plus

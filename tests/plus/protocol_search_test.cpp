@@ -1,0 +1,145 @@
+// Plus's protocol around a running search, on the scripted platform with its
+// injected clock: a stop that comes during a search, END during a search,
+// commands queued behind a search, live reports only where a GUI asked for
+// them, and a takeback that leaves the engine where a fresh set-up would.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "protocol_fixtures.h"
+
+namespace plus {
+namespace {
+
+// The nodes of a MESSAGE line of the search report.
+uint64_t ReportedNodes(const std::string& line) {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(line, m, std::regex(" n (\\d+) "))) << line;
+    return m.empty() ? 0 : std::stoull(m[1]);
+}
+
+constexpr const char* LongTurn = "START 15\r\nINFO timeout_turn 600000\r\nINFO timeout_match 0\r\n";
+
+// A stop 200 ms into a ten-minute turn: the search ends there, with the best
+// move so far played and answered, and the clock shows it stopped within a
+// few readings of the stop (a clock reading every ClockInterval nodes).
+TEST(PlusSearchProtocol, StopAnswersAtOnceWithTheBestMoveSoFar) {
+    for (const char* stop : {"YXSTOP\r\n", "yxstop\r\n", "STOP\r\n"}) {
+        SCOPED_TRACE(stop);
+        const std::string out =
+            Converse({{ScriptWhenIdle, LongTurn}, {0, "TURN 7,7\r\n"}, {200, stop}});
+        const std::vector<std::string> lines = Lines(out);
+        ASSERT_EQ(lines.size(), 3u) << out;
+        EXPECT_EQ(lines[0], "OK");
+        EXPECT_TRUE(lines[1].starts_with("MESSAGE depth ")) << lines[1];
+        EXPECT_EQ(engine.board.moveCount, 2);
+        EXPECT_EQ(SquareName(engine.board.history[1]), lines[2]);
+        const uint64_t nodes = ReportedNodes(lines[1]);
+        EXPECT_GT(nodes, 150 * ClockInterval) << "stopped before the stop came";
+        // The reader thread acts when it is scheduled: allow it a few
+        // hundred more readings, against 600000 for the turn limit.
+        EXPECT_LT(nodes, 1000 * ClockInterval) << "the stop did not end the search";
+    }
+}
+
+// END during a search: no answer, exit code 0, nothing read after it acted on.
+TEST(PlusSearchProtocol, EndDuringASearchEndsWithoutAnAnswer) {
+    int code = -1;
+    const std::string out = Converse(
+        {{ScriptWhenIdle, LongTurn}, {0, "TURN 7,7\r\n"}, {100, "END\r\nABOUT\r\nTURN 1,1\r\n"}},
+        &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, "OK\r\n");
+    EXPECT_EQ(engine.board.moveCount, 1) << "no move was played";
+}
+
+// Commands that come during a search wait for the move and are answered in
+// order; a stop that came before the search began does not cut it short.
+TEST(PlusSearchProtocol, CommandsDuringASearchComeAfterTheMoveInOrder) {
+    const std::string out = Converse({{ScriptWhenIdle, "START 15\r\nINFO max_node 30000\r\n"
+                                                       "YXSTOP\r\nTURN 7,7\r\n"},
+                                      {10, "ABOUT\r\nTURN 0,0\r\nFOO\r\n"}});
+    const std::vector<std::string> lines = Lines(out);
+    ASSERT_EQ(lines.size(), 7u) << out;
+    EXPECT_EQ(ReportedNodes(lines[1]), 30000u) << "the early stop cut the search";
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex("\\d+,\\d+")));
+    EXPECT_EQ(lines[3], AboutText);
+    EXPECT_TRUE(lines[4].starts_with("MESSAGE depth ")) << lines[4];
+    EXPECT_TRUE(std::regex_match(lines[5], std::regex("\\d+,\\d+")));
+    EXPECT_EQ(lines[6], "UNKNOWN FOO");
+}
+
+// MESSAGE REALTIME lines: only once a GUI asked for details, and never in a
+// tournament game.
+TEST(PlusSearchProtocol, LiveReportsOnlyForAGuiOutsideTournaments) {
+    const struct {
+        const char* setup;
+        bool live;
+    } cases[] = {
+        {"", false},
+        {"INFO show_detail 1\r\n", true},
+        {"yxshowinfo\r\n", true},
+        {"INFO show_detail 1\r\nINFO show_detail 0\r\n", false},
+        {"INFO show_detail 1\r\nINFO game_type 2\r\n", false},
+        {"yxshowinfo\r\nINFO game_type 3\r\n", false},
+        {"INFO game_type 1\r\nINFO show_detail 1\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup);
+        const std::string script =
+            std::string(c.setup) + "START 15\r\nINFO max_node 20000\r\nTURN 7,7\r\n";
+        const std::string out = Converse(script);
+        std::smatch m;
+        const bool live = std::regex_search(out, m, std::regex("MESSAGE REALTIME BEST \\d+,\\d+"));
+        EXPECT_EQ(live, c.live) << out;
+        // Whatever else: one MESSAGE line of the search before the move, and
+        // no other kind of line.
+        for (const std::string& line : Lines(out))
+            EXPECT_TRUE(line == "OK" || line.starts_with("MESSAGE ") ||
+                        std::regex_match(line, std::regex("\\d+,\\d+")))
+                << line;
+    }
+}
+
+// Taking stones back leaves the board, and the search on it, exactly as the
+// same position set up fresh: same move, depth, value, nodes and line. The
+// stones go back from the middle of the game and from its end.
+TEST(PlusSearchProtocol, TakebackThenSearchEqualsAFreshSetUp) {
+    const std::string played =
+        "START 15\r\nINFO max_node 20000\r\nTURN 7,7\r\nTURN 8,6\r\nTURN 9,9\r\n";
+    std::vector<std::string> lines = Lines(Converse(played));
+    ASSERT_EQ(lines.size(), 7u);
+    const std::string first = lines[2];
+    const std::string second = lines[4];
+    const std::string third = lines[6];
+
+    // Left: Black 7,7 and 8,6, White's second stone; White to move.
+    const std::string takenBack = played + "TAKEBACK 9,9\r\nTAKEBACK " + third + "\r\nTAKEBACK " +
+                                  first + "\r\nYXHASHCLEAR\r\nYXNBEST 1\r\n";
+    lines = Lines(Converse(takenBack));
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[7], "OK");
+    EXPECT_EQ(lines[8], "OK");
+    EXPECT_EQ(lines[9], "OK");
+    const std::vector<std::string> afterTakeback(lines.begin() + 10, lines.end());
+    const Board board = engine.board;
+
+    const std::string fresh = "START 15\r\nINFO max_node 20000\r\nYXBOARD\r\n7,7,2\r\n8,6,2\r\n" +
+                              second + ",1\r\nDONE\r\nYXNBEST 1\r\n";
+    lines = Lines(Converse(fresh));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), afterTakeback);
+    EXPECT_EQ(engine.board.hash, board.hash);
+    EXPECT_EQ(engine.board.moveCount, 3);
+    EXPECT_EQ(board.moveCount, 3);
+    EXPECT_EQ(engine.board.toMove, board.toMove);
+    EXPECT_EQ(engine.board.cell, board.cell);
+    EXPECT_EQ(engine.board.near, board.near);
+    EXPECT_EQ(engine.board.classCount, board.classCount);
+    EXPECT_EQ(engine.board.scoreSum, board.scoreSum);
+    EXPECT_EQ(engine.board.pattern, board.pattern);
+    EXPECT_EQ(engine.board.lineKey, board.lineKey);
+}
+
+} // namespace
+} // namespace plus

@@ -1,0 +1,152 @@
+// The search: the forced replies, the shortest win and the longest defence,
+// and the same answer every time at a fixed depth or node count.
+#include <gtest/gtest.h>
+
+#include "plus/search.h"
+#include "plus_fixtures.h"
+
+namespace plus {
+namespace {
+
+SearchReport SearchTo(const Board& board, int depth, uint64_t nodes = 0) {
+    engine.board = board;
+    if (engine.tt.count == 0)
+        ResizeTable(engine.tt, 1 << 20);
+    ClearEngine(engine);
+    SearchLimits limits;
+    limits.maxDepth = depth;
+    limits.maxNodes = nodes;
+    limits.plan.timed = false;
+    return Think(engine, limits);
+}
+
+// A quiet middle game: no side has a three to push.
+const std::vector<std::string_view> MiddleGame = {
+    "..........", "...XO.....", "...OX.....", "..XO.O....", "....XX....", "...O......",
+};
+
+TEST(PlusSearch, DecidedMoves) {
+    FreshStart();
+    const struct {
+        const char* name;
+        std::vector<std::string_view> rows;
+        Square expected;
+        Value value;
+    } cases[] = {
+        // Own five before blocking the other side's.
+        {"five", {"OXXXX....", ".OOOO....", "........."}, MakeSquare(5, 0), WinIn(1)},
+        // The other side's four is blocked.
+        {"block", {"XOOOO....", "..X.X.X..", "........."}, MakeSquare(5, 0), 0},
+        // A flex four: a win in three.
+        {"flex four", {"O.XXX....", "..OO.O...", "........O"}, MakeSquare(5, 0), WinIn(3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SearchReport r = SearchTo(DrawBoard(15, c.rows, Black, 3, 3), 4);
+        EXPECT_EQ(r.best, MakeSquare(SquareX(c.expected) + 3, SquareY(c.expected) + 3))
+            << SquareName(r.best);
+        if (c.value != 0) {
+            EXPECT_EQ(r.value, c.value);
+        }
+    }
+}
+
+// A double three with nothing of the other side's: the search proves the
+// win by threes, which fours alone cannot reach; the other side to move
+// takes the crossing and is not lost.
+TEST(PlusSearch, WinsByThreesBeyondTheVcf) {
+    FreshStart();
+    const Board board = DrawBoard(15,
+                                  {
+                                      "O.............O",
+                                      "...............",
+                                      "...............",
+                                      "...............",
+                                      "...............",
+                                      ".....XX........",
+                                      "...............",
+                                      ".......X.......",
+                                      ".......X.......",
+                                      "...............",
+                                      "...............",
+                                      "...............",
+                                      "...............",
+                                      "...............",
+                                      "O.............O",
+                                  },
+                                  Black);
+    Board copy = board;
+    VcfTable table;
+    SearchBudget budget;
+    budget.plan.timed = false;
+    EXPECT_EQ(SearchVcf(copy, table, budget, 20).plies, 0);
+    const SearchReport win = SearchTo(board, 4);
+    EXPECT_EQ(win.value, WinIn(5)) << SquareName(win.best);
+    EXPECT_EQ(win.best, MakeSquare(7, 5));
+
+    Board white = board;
+    SetToMove(white, White);
+    const SearchReport defence = SearchTo(white, 4);
+    EXPECT_GT(defence.value, -ValueProven) << SquareName(defence.best);
+}
+
+// Two open threes of White's cannot both be stopped; a four of Black's own
+// puts the loss off by two plies, and the search takes it: the longest
+// defence, loss in 6 instead of 4.
+TEST(PlusSearch, LongestDefenceWhenLost) {
+    FreshStart();
+    const Board board = DrawBoard(15,
+                                  {
+                                      "...............",
+                                      ".........OXXX..",
+                                      "...............",
+                                      "...............",
+                                      "...............",
+                                      ".....OOO.......",
+                                      "...............",
+                                      "...............",
+                                      "...............",
+                                      ".....O.........",
+                                      ".....O.........",
+                                      ".....O.........",
+                                  },
+                                  Black);
+    const SearchReport r = SearchTo(board, 8);
+    EXPECT_EQ(r.value, LossIn(6)) << SquareName(r.best);
+    EXPECT_TRUE(r.best == MakeSquare(13, 1) || r.best == MakeSquare(14, 1)) << SquareName(r.best);
+}
+
+TEST(PlusSearch, ReproducibleAtFixedDepthAndNodes) {
+    FreshStart();
+    const Board board = DrawBoard(20, MiddleGame, Black, 5, 5);
+    const SearchReport a = SearchTo(board, 5);
+    const SearchReport b = SearchTo(board, 5);
+    EXPECT_EQ(a.best, b.best);
+    EXPECT_EQ(a.value, b.value);
+    EXPECT_EQ(a.nodes, b.nodes);
+    EXPECT_EQ(a.pv, b.pv);
+    EXPECT_EQ(a.depth, 5);
+
+    const SearchReport c = SearchTo(board, 0, 30000);
+    const SearchReport d = SearchTo(board, 0, 30000);
+    EXPECT_EQ(c.nodes, 30000u) << "the node budget ends the search exactly";
+    EXPECT_EQ(c.best, d.best);
+    EXPECT_EQ(c.value, d.value);
+    EXPECT_EQ(c.pv, d.pv);
+}
+
+// The move reported is legal and its line is a sequence of legal moves.
+TEST(PlusSearch, PrincipalVariationIsPlayable) {
+    FreshStart();
+    Board board = DrawBoard(20, MiddleGame, Black, 5, 5);
+    const SearchReport r = SearchTo(board, 6);
+    ASSERT_FALSE(r.pv.empty());
+    EXPECT_EQ(r.pv[0], r.best);
+    for (Square s : r.pv) {
+        ASSERT_TRUE(IsEmpty(board, s)) << SquareName(s);
+        MakeMove(board, s);
+    }
+}
+
+} // namespace
+} // namespace plus

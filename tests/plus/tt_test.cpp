@@ -1,0 +1,97 @@
+// The transposition table: store and probe, the replacement within a bucket,
+// proven values kept as distances from the node, and the size taken from the
+// memory limit.
+#include <gtest/gtest.h>
+
+#include "plus/tt.h"
+#include "plus_fixtures.h"
+
+namespace plus {
+namespace {
+
+TEST(PlusTable, StoreAndProbe) {
+    TranspositionTable tt;
+    ResizeTable(tt, 1 << 16);
+    EXPECT_EQ(TableBytes(tt), size_t{1} << 16);
+    const uint64_t key = 0x123456789ABCDEF0ull;
+    EXPECT_EQ(Probe(tt, key), nullptr);
+    Store(tt, key, -345, BoundUpper, 7, MakeSquare(3, 4));
+    const TTEntry* e = Probe(tt, key);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->value, -345);
+    EXPECT_EQ(e->bound, BoundUpper);
+    EXPECT_EQ(e->depth, 7);
+    EXPECT_EQ(e->move, MakeSquare(3, 4));
+    // Another key of the same bucket is not this one.
+    EXPECT_EQ(Probe(tt, key ^ (uint64_t{1} << 60)), nullptr);
+    // A deeper result of the same key replaces it; a move-less one keeps the move.
+    Store(tt, key, 12, BoundExact, 9, NoSquare);
+    e = Probe(tt, key);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->value, 12);
+    EXPECT_EQ(e->depth, 9);
+    EXPECT_EQ(e->move, MakeSquare(3, 4));
+    // A shallower bound of the same search does not push it out.
+    Store(tt, key, 50, BoundLower, 3, MakeSquare(1, 1));
+    EXPECT_EQ(Probe(tt, key)->depth, 9);
+    ClearTable(tt);
+    EXPECT_EQ(Probe(tt, key), nullptr);
+}
+
+TEST(PlusTable, ReplacementKeepsDeepEntries) {
+    TranspositionTable tt;
+    ResizeTable(tt, 64 * 16);
+    // Keys of one bucket: the same low bits.
+    auto key = [](uint64_t n) { return (n << 40) | 5; };
+    const int depths[BucketEntries] = {10, 2, 8, 6};
+    for (int i = 0; i < BucketEntries; ++i)
+        Store(tt, key(static_cast<uint64_t>(i + 1)), i, BoundExact, depths[i], NoSquare);
+    Store(tt, key(9), 99, BoundExact, 4, NoSquare);
+    EXPECT_NE(Probe(tt, key(9)), nullptr);
+    EXPECT_EQ(Probe(tt, key(2)), nullptr) << "the shallowest entry goes";
+    for (uint64_t kept : {1, 3, 4})
+        EXPECT_NE(Probe(tt, key(kept)), nullptr) << kept;
+    // In a later search the old entries give way even to a shallow one, the
+    // deep ones last.
+    NewSearch(tt);
+    NewSearch(tt);
+    Store(tt, key(10), 1, BoundLower, 1, NoSquare);
+    EXPECT_NE(Probe(tt, key(10)), nullptr);
+    EXPECT_NE(Probe(tt, key(1)), nullptr) << "the deepest old entry stays";
+}
+
+TEST(PlusTable, ProvenValuesAreDistancesFromTheNode) {
+    for (int ply : {0, 1, 17, 60}) {
+        for (Value v : {WinIn(ply + 5), LossIn(ply + 4), Value{123}, Value{-77}}) {
+            EXPECT_EQ(ValueFromTable(ValueToTable(v, ply), ply), v);
+        }
+        // A win in 5 seen from the node is the same entry at any ply.
+        EXPECT_EQ(ValueToTable(WinIn(ply + 5), ply), WinIn(5));
+        EXPECT_EQ(ValueFromTable(WinIn(5), ply), WinIn(ply + 5));
+    }
+}
+
+TEST(PlusTable, SizeFromTheMemoryLimit) {
+    constexpr int64_t MiB = int64_t{1} << 20;
+    const struct {
+        int64_t maxMemory;
+        size_t tableBytes;
+    } cases[] = {
+        {0, size_t{32} << 20},          // the default, 64 MiB
+        {64 * MiB, size_t{32} << 20},   // leaves the rest of the process 32 MiB
+        {350000000, size_t{128} << 20}, // 350 MB: 256 MiB would not leave enough
+        {367001600, size_t{256} << 20}, // 350 MiB, the Gomocup limit
+        {16 * MiB, size_t{1} << 20},    // the least table
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TableBytesFor(c.maxMemory), c.tableBytes) << c.maxMemory;
+        // The table and the rest of the process stay under the limit.
+        const int64_t limit = c.maxMemory > 0 ? c.maxMemory : DefaultMaxMemory;
+        if (limit >= 32 * MiB) {
+            EXPECT_LE(static_cast<int64_t>(TableBytesFor(c.maxMemory)) + 16 * MiB, limit);
+        }
+    }
+}
+
+} // namespace
+} // namespace plus
