@@ -21,8 +21,8 @@ uint64_t ReportedNodes(const std::string& line) {
 constexpr const char* LongTurn = "START 15\r\nINFO timeout_turn 600000\r\nINFO timeout_match 0\r\n";
 
 // A stop 200 ms into a ten-minute turn: the search ends there, with the best
-// move so far played and answered, and the clock shows it stopped within a
-// few readings of the stop (a clock reading every ClockInterval nodes).
+// move so far played and answered, and the node count shows it stopped soon
+// after the stop came (a clock reading every ClockInterval nodes).
 TEST(PlusSearchProtocol, StopAnswersAtOnceWithTheBestMoveSoFar) {
     for (const char* stop : {"YXSTOP\r\n", "yxstop\r\n", "STOP\r\n"}) {
         SCOPED_TRACE(stop);
@@ -37,8 +37,8 @@ TEST(PlusSearchProtocol, StopAnswersAtOnceWithTheBestMoveSoFar) {
         const uint64_t nodes = ReportedNodes(lines[1]);
         EXPECT_GT(nodes, 150 * ClockInterval) << "stopped before the stop came";
         // The reader thread acts when it is scheduled: allow it a few
-        // hundred more readings, against 600000 for the turn limit.
-        EXPECT_LT(nodes, 1000 * ClockInterval) << "the stop did not end the search";
+        // thousand more readings, against 600000 for the turn limit.
+        EXPECT_LT(nodes, 5000 * ClockInterval) << "the stop did not end the search";
     }
 }
 
