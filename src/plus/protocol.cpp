@@ -94,7 +94,8 @@ void Message(std::string_view text) {
     WriteLine(line);
 }
 
-// The rules the pattern tables know; renju is not among them yet.
+// The rules the pattern tables know; renju is not among them yet, and its
+// bit alone plays freestyle.
 Rule RuleOf(int code) {
     if (code & RuleCaro)
         return Rule::Caro;
@@ -182,7 +183,11 @@ void WriteRuleNotice() {
     if (!session.ruleNoticeDue || session.ruleNoticeGiven)
         return;
     session.ruleNoticeGiven = true;
-    Message("renju is not supported yet: playing freestyle (five or more wins)");
+    const Rule played = RuleOf(session.ruleCode);
+    Message(std::string("renju is not supported yet: playing ") +
+            (played == Rule::Caro       ? "caro (exactly five, not shut at both ends)"
+             : played == Rule::Standard ? "standard (exactly five)"
+                                        : "freestyle (five or more wins)"));
 }
 
 // Searches, plays and answers the engine's move. False when END came during
@@ -483,7 +488,7 @@ void CommandShowInfo() {
 
 void ApplyRule(int code) {
     session.ruleCode = code;
-    if ((code & RuleRenju) != 0 && (code & (RuleExactFive | RuleCaro)) == 0)
+    if ((code & RuleRenju) != 0)
         session.ruleNoticeDue = true;
     const Rule rule = RuleOf(code);
     if (rule == patternTables.rule && engine.board.half == patternTables.half)

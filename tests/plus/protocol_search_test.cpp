@@ -1,7 +1,8 @@
 // Plus's protocol around a running search, on the scripted platform with its
 // injected clock: a stop that comes during a search, END during a search,
 // commands queued behind a search, live reports only where a GUI asked for
-// them, and a takeback that leaves the engine where a fresh set-up would.
+// them, a takeback that leaves the engine where a fresh set-up would, and the
+// notice of a rule the engine cannot play yet.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -139,6 +140,39 @@ TEST(PlusSearchProtocol, TakebackThenSearchEqualsAFreshSetUp) {
     EXPECT_EQ(engine.board.scoreSum, board.scoreSum);
     EXPECT_EQ(engine.board.pattern, board.pattern);
     EXPECT_EQ(engine.board.lineKey, board.lineKey);
+}
+
+// A rule with renju's bit: the rule played is said once, in a MESSAGE just
+// before the next move's report, and never again; other rules say nothing.
+TEST(PlusSearchProtocol, RenjuIsSaidOnceBeforeTheNextMove) {
+    const struct {
+        int rule;
+        const char* notice; // nullptr: none
+    } cases[] = {
+        {0, nullptr},
+        {1, nullptr},
+        {4, "MESSAGE renju is not supported yet: playing freestyle (five or more wins)"},
+        {5, "MESSAGE renju is not supported yet: playing standard (exactly five)"},
+        {12, "MESSAGE renju is not supported yet: playing caro (exactly five, not shut at both "
+             "ends)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        const std::vector<std::string> lines = Lines(
+            Converse("START 15\r\nINFO max_node 2000\r\nINFO rule " + std::to_string(c.rule) +
+                     "\r\nBEGIN\r\nINFO rule " + std::to_string(c.rule) + "\r\nTURN 8,8\r\n"));
+        std::vector<std::string> messages;
+        for (const std::string& line : lines)
+            if (line.starts_with("MESSAGE ") && !line.starts_with("MESSAGE depth "))
+                messages.push_back(line);
+        if (c.notice == nullptr) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], c.notice);
+            EXPECT_EQ(lines[1], c.notice) << "before the first move's report";
+        }
+    }
 }
 
 } // namespace
