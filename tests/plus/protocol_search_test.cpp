@@ -5,8 +5,10 @@
 // notice of a rule the engine cannot play yet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
+#include "plus/commands.h"
 #include "protocol_fixtures.h"
 
 namespace plus {
@@ -140,6 +142,46 @@ TEST(PlusSearchProtocol, TakebackThenSearchEqualsAFreshSetUp) {
     EXPECT_EQ(engine.board.scoreSum, board.scoreSum);
     EXPECT_EQ(engine.board.pattern, board.pattern);
     EXPECT_EQ(engine.board.lineKey, board.lineKey);
+}
+
+// YXNBEST: n distinct moves on empty cells, the first of them the answer,
+// none played; also where the first is a forced win (a five, a win by fours
+// or by threats), which the later searches must leave out like any other.
+TEST(PlusSearchProtocol, NBestGivesDistinctMovesAndPlaysNone) {
+    const struct {
+        const char* name;
+        const char* stones;
+    } cases[] = {
+        {"an opening", "7,7,2\r\n8,8,1\r\n6,6,2\r\n"},
+        {"a five to make", "3,3,1\r\n4,3,1\r\n5,3,1\r\n6,3,1\r\n9,9,2\r\n10,9,2\r\n"
+                           "11,11,2\r\n12,12,2\r\n"},
+        {"a win by fours", "3,3,1\r\n4,3,1\r\n5,3,1\r\n6,4,1\r\n6,5,1\r\n6,6,1\r\n2,3,2\r\n"
+                           "6,7,2\r\n0,14,2\r\n14,14,2\r\n14,0,2\r\n10,12,2\r\n"},
+        {"a win by threats", "6,6,1\r\n7,6,1\r\n6,7,1\r\n7,7,1\r\n0,0,2\r\n14,0,2\r\n"
+                             "0,14,2\r\n14,14,2\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines =
+            Lines(Converse(std::string("START 15\r\nINFO max_node 20000\r\nYXBOARD\r\n") +
+                           c.stones + "DONE\r\nYXNBEST 4\r\n"));
+        ASSERT_EQ(lines.size(), 6u);
+        std::vector<std::string> moves;
+        const std::regex nbest("MESSAGE NBEST (\\d) (\\d+,\\d+) depth .*");
+        for (int rank = 1; rank <= 4; ++rank) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(lines[static_cast<size_t>(rank)], m, nbest))
+                << lines[static_cast<size_t>(rank)];
+            EXPECT_EQ(m[1], std::to_string(rank));
+            EXPECT_EQ(std::count(moves.begin(), moves.end(), m[2].str()), 0) << m[2];
+            moves.push_back(m[2]);
+            std::vector<int64_t> xy;
+            ASSERT_TRUE(ParseNumbers(m[2].str(), xy));
+            EXPECT_TRUE(IsEmpty(engine.board,
+                                MakeSquare(static_cast<int>(xy[0]), static_cast<int>(xy[1]))));
+        }
+        EXPECT_EQ(lines[5], moves[0]);
+    }
 }
 
 // A rule with renju's bit: the rule played is said once, in a MESSAGE just
