@@ -94,7 +94,8 @@ void Message(std::string_view text) {
     WriteLine(line);
 }
 
-// The rules the pattern tables know; renju is not among them yet.
+// The rules the pattern tables know; renju is not among them yet, and its
+// bit alone plays freestyle.
 Rule RuleOf(int code) {
     if (code & RuleCaro)
         return Rule::Caro;
@@ -182,7 +183,11 @@ void WriteRuleNotice() {
     if (!session.ruleNoticeDue || session.ruleNoticeGiven)
         return;
     session.ruleNoticeGiven = true;
-    Message("renju is not supported yet: playing freestyle (five or more wins)");
+    const Rule played = RuleOf(session.ruleCode);
+    Message(std::string("renju is not supported yet: playing ") +
+            (played == Rule::Caro       ? "caro (exactly five, not shut at both ends)"
+             : played == Rule::Standard ? "standard (exactly five)"
+                                        : "freestyle (five or more wins)"));
 }
 
 // Searches, plays and answers the engine's move. False when END came during
@@ -406,7 +411,10 @@ bool CommandSwap2Board() {
         stones.push_back(stone.first);
     EnsureTable();
     Swap2Answer answer;
-    if (!Interruptible([&] { answer = DecideSwap2(engine, session.boardSize, stones); }))
+    // The decision keeps within the turn's hard limit.
+    const TimePlan turn = MoveLimits().plan;
+    const int64_t budgetMs = turn.timed ? std::max<int64_t>(turn.maximumMs, 1) : 0;
+    if (!Interruptible([&] { answer = DecideSwap2(engine, session.boardSize, stones, budgetMs); }))
         return false;
     session.engineColor = answer.swap ? Black : White;
     if (stones.empty())
@@ -427,9 +435,9 @@ bool CommandSwap2Board() {
 
 // YXNBEST n: the n best moves, each searched with the ones before it left
 // out and reported in a MESSAGE line; the answer is the best of them, which
-// is not played. The turn's time is shared among the searches: each gets
-// what is left of it divided by the moves still to find, and none starts
-// once it is spent.
+// is not played. The searches share the turn: counted from the command's
+// start, the k-th may run until k/n of the turn's times, and none starts
+// once the turn's hard limit is spent.
 bool CommandNBest(std::string_view args) {
     int64_t n = 0;
     if (!RequireGame())
@@ -447,18 +455,22 @@ bool CommandNBest(std::string_view args) {
     const int count = static_cast<int>(std::min<int64_t>(n, empty));
     SearchLimits limits = MoveLimits();
     const TimePlan turn = limits.plan;
-    const uint32_t startTick = TickCount();
+    limits.fromStartTick = true;
+    limits.startTick = TickCount();
     Square best = NoSquare;
     for (int rank = 1; rank <= count; ++rank) {
         if (turn.timed) {
-            const int64_t spent =
-                static_cast<int64_t>(static_cast<uint32_t>(TickCount() - startTick));
-            const int64_t left = turn.maximumMs - spent;
-            if (rank > 1 && left <= 0)
+            const auto spent =
+                static_cast<int64_t>(static_cast<uint32_t>(TickCount() - limits.startTick));
+            if (rank > 1 && spent >= turn.maximumMs)
                 break;
-            const int movesLeft = count - rank + 1;
-            limits.plan.maximumMs = std::max<int64_t>(left, 0) / movesLeft;
-            limits.plan.optimumMs = std::min(turn.optimumMs / count, limits.plan.maximumMs);
+            // The shares in floating point: a turn's times can be near 2^31 ms.
+            const double share = static_cast<double>(rank) / count;
+            limits.plan.maximumMs =
+                static_cast<int64_t>(static_cast<double>(turn.maximumMs) * share);
+            limits.plan.optimumMs =
+                std::min(static_cast<int64_t>(static_cast<double>(turn.optimumMs) * share),
+                         limits.plan.maximumMs);
         }
         SearchReport report;
         if (!RunSearch(limits, report))
@@ -483,7 +495,7 @@ void CommandShowInfo() {
 
 void ApplyRule(int code) {
     session.ruleCode = code;
-    if ((code & RuleRenju) != 0 && (code & (RuleExactFive | RuleCaro)) == 0)
+    if ((code & RuleRenju) != 0)
         session.ruleNoticeDue = true;
     const Rule rule = RuleOf(code);
     if (rule == patternTables.rule && engine.board.half == patternTables.half)
