@@ -22,6 +22,9 @@ namespace {
 // Deep enough to exercise the whole search, shallow enough for a quick test
 // under the sanitizers.
 constexpr int DefaultBenchDepth = 4;
+// The turn limit the plan is made for; the clock never moves, so it only
+// sizes the shares of the budget (the root VCT's) that follow the optimum.
+constexpr int BenchTurnMs = 1000;
 
 struct PositionResult {
     std::string reply;
@@ -32,8 +35,9 @@ struct PositionResult {
 // Each position is a new game in the same process, as a manager's START
 // makes one: the table is cleared, not laid out anew.
 PositionResult RunPosition(const BenchPosition& position, int depth) {
-    const std::string session =
-        "START 20\r\nINFO max_depth " + std::to_string(depth) + "\r\n" + position.text + "END\r\n";
+    const std::string session = "START 20\r\nINFO timeout_turn " + std::to_string(BenchTurnMs) +
+                                "\r\nINFO max_depth " + std::to_string(depth) + "\r\n" +
+                                position.text + "END\r\n";
     PlatformUseScript(session);
     const auto start = std::chrono::steady_clock::now();
     plus::ProtocolLoop();

@@ -144,15 +144,34 @@ void BuildPatternTables(Rule rule) {
     const uint32_t keys = 1u << (2 * neighbours);
     LineClassifier classifier(rule, t.half);
     std::vector<uint8_t> line(static_cast<size_t>(classifier.length));
+    // A key's classifier index is the sum of its two halves' parts (each
+    // cell's digit times its power of three), so each half is worked out
+    // once per side rather than once per key.
+    const uint32_t halfKeys = 1u << (2 * t.half);
+    std::vector<int> power(static_cast<size_t>(classifier.length));
+    for (int i = classifier.length - 1, p = 1; i >= 0; --i, p *= 3)
+        power[static_cast<size_t>(i)] = p;
     for (Color c : {Black, White}) {
+        std::vector<int> low(halfKeys);
+        std::vector<int> high(halfKeys);
+        for (uint32_t k = 0; k < halfKeys; ++k) {
+            for (int i = 0; i < t.half; ++i) {
+                const uint8_t cell = LineCell((k >> (2 * i)) & 3, c);
+                low[k] += cell * power[static_cast<size_t>(i)];
+                high[k] += cell * power[static_cast<size_t>(i + t.half + 1)];
+            }
+        }
+        const int centre = LineOwn * power[static_cast<size_t>(t.half)];
         t.line[c].assign(keys, PatDead);
         for (uint32_t key = 0; key < keys; ++key) {
-            for (int i = 0; i < neighbours; ++i) {
-                const int at = i < t.half ? i : i + 1;
-                line[static_cast<size_t>(at)] = LineCell((key >> (2 * i)) & 3, c);
+            const int index = low[key & (halfKeys - 1)] + high[key >> (2 * t.half)] + centre;
+            uint8_t known = classifier.memo[static_cast<size_t>(index)];
+            if (known == PatternCount) {
+                for (int i = classifier.length - 1, rest = index; i >= 0; --i, rest /= 3)
+                    line[static_cast<size_t>(i)] = static_cast<uint8_t>(rest % 3);
+                known = classifier.Level(line.data());
             }
-            line[static_cast<size_t>(t.half)] = LineOwn;
-            t.line[c][key] = classifier.Level(line.data());
+            t.line[c][key] = known;
         }
     }
     t.lineBoth.resize(keys);

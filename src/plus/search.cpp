@@ -13,6 +13,11 @@ namespace {
 // Fours the VCF may play: at the root it looks far, at the horizon briefly.
 constexpr int RootVcfFours = 40;
 constexpr int HorizonVcfFours = 3;
+// The root VCT: attacker moves, and its node budget (per millisecond of the
+// optimum time, or in all when no clock runs).
+constexpr int VctMoves = 10;
+constexpr uint64_t VctNodesPerMs = 60;
+constexpr uint64_t VctUntimedNodes = 10000;
 // Late-move reductions: from this depth and this move number on, a quiet
 // move is searched one ply shallower first (two from the later number).
 constexpr int ReductionMinDepth = 3;
@@ -223,6 +228,30 @@ VcfResult OpponentVcf(Engine& e, int fours, bool shortest) {
     return vcf;
 }
 
+// The VCT at the root runs on a budget of its own: a share of the optimum
+// time in nodes, or a fixed count without a clock, and never past the
+// search's own limits.
+VcfResult RootVct(Engine& e, const SearchLimits& limits) {
+    uint64_t share = VctUntimedNodes;
+    if (limits.plan.timed)
+        share = static_cast<uint64_t>(std::max<int64_t>(limits.plan.optimumMs, 0)) * VctNodesPerMs;
+    SearchBudget local = e.budget;
+    local.maxNodes = e.budget.nodes + share;
+    if (e.budget.maxNodes != 0)
+        local.maxNodes = std::min(local.maxNodes, e.budget.maxNodes);
+    VcfResult result;
+    if (share > 0)
+        result = SearchVct(e.board, e.vcf, local, VctMoves);
+    // The nodes count against the search; only its own limits end it.
+    e.budget.nodes = local.nodes;
+    if (local.aborted &&
+        (local.maxNodes == e.budget.maxNodes ||
+         (e.stop.load() || (limits.plan.timed && ElapsedMs(e.budget) >= limits.plan.maximumMs))))
+        e.budget.aborted = true;
+    // A win found before the budget ran out was proven in full.
+    return result;
+}
+
 // Searches one root move at `depth`; the child's value from the root side.
 Value SearchRootMove(Engine& e, RootMove& rm, int depth, Value alpha, Value beta, bool first) {
     Board& b = e.board;
@@ -299,6 +328,11 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
     const VcfResult own = SearchVcf(b, e.vcf, e.budget, vcfFours);
     if (own.plies > 0 && !excluded(own.line[0]))
         return Finish(e, own.line[0], WinIn(own.plies), 0, VcfLine(own));
+
+    // Root VCT: a win by threes and fours, within its share of the budget.
+    const VcfResult byThreats = RootVct(e, limits);
+    if (byThreats.plies > 0)
+        return Finish(e, byThreats.line[0], WinIn(byThreats.plies), 0, VcfLine(byThreats));
 
     // The other side's VCF: keep the moves that leave it none, if any do.
     e.rootMoves.clear();

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "plus/eval.h"
+#include "plus/movegen.h"
+
 namespace plus {
 
 namespace {
@@ -123,6 +126,125 @@ int VcfNode(VcfSearch& v, int fours, int ply) {
     return found;
 }
 
+// VCT: the attacker plays fours and threes, the defender every answer to
+// them (the blocks of a four; against a flex-four threat the defences and
+// its own fours, as the search's move sets have them). Entries share the VCF
+// table under their own keys.
+constexpr uint64_t VctAttackerSalt = 0x5A1E7C3D9B2F4E61ull;
+constexpr uint64_t VctDefenderSalt = 0x3C9D2B7E1F5A8C47ull;
+
+int VctDefender(VcfSearch& v, int moves, int ply);
+
+// Plies to a win for the attacker, the side to move, within `moves` moves of
+// its own; 0 for none.
+int VctAttacker(VcfSearch& v, int moves, int ply) {
+    Board& b = v.board;
+    const Color c = b.toMove;
+    const Color o = Opponent(c);
+    if (CountNode(v.budget))
+        return 0;
+    if (b.classCount[c][ClassFive] > 0)
+        return 1;
+    const int defenderFives = b.classCount[o][ClassFive];
+    if (defenderFives >= 2)
+        return 0;
+    if (defenderFives == 0 && b.classCount[c][ClassFlexFour] > 0)
+        return 3;
+    if (moves <= 0)
+        return 0;
+    const uint64_t key = b.hash ^ VctAttackerSalt;
+    VcfEntry& entry = EntryOf(v.table, key);
+    if (entry.key == key && entry.result == 0 && entry.depth >= moves)
+        return 0;
+    if (entry.key == key && entry.result != 0 && entry.result <= 2 * moves + 1) {
+        if (ply == 0)
+            v.result.line[0] = entry.move;
+        return entry.result;
+    }
+
+    ScoredMove candidates[MaxMoves];
+    int count = 0;
+    if (defenderFives == 1) {
+        // The defender's four is blocked first; the threat may still stand.
+        FindFiveCells(b, o, &candidates[0].move, 1);
+        candidates[count++].score = 0;
+    } else {
+        // Against a flex-four threat of the defender only fours are quick enough.
+        const CellClass least = b.classCount[o][ClassFlexFour] > 0 ? ClassFour : ClassThree;
+        for (int i = 0; i < b.squareCount; ++i) {
+            const Square s = b.squares[static_cast<size_t>(i)];
+            if (b.near[static_cast<size_t>(s)] == 0 || !IsEmpty(b, s))
+                continue;
+            if (ClassAt(b, c, s) >= least)
+                candidates[count++] = {s, MoveScore(b, s)};
+        }
+        std::sort(candidates, candidates + count, [](const ScoredMove& x, const ScoredMove& y) {
+            return x.score > y.score || (x.score == y.score && x.move < y.move);
+        });
+    }
+
+    int found = 0;
+    Square winning = NoSquare;
+    for (int i = 0; i < count && found == 0; ++i) {
+        MakeMove(b, candidates[i].move);
+        const int below = VctDefender(v, moves - 1, ply + 1);
+        UndoMove(b);
+        if (below > 0) {
+            found = below + 1;
+            winning = candidates[i].move;
+        }
+        if (v.budget.aborted)
+            return found;
+    }
+    if (ply == 0 && found > 0)
+        v.result.line[0] = winning;
+    entry = {
+        key, static_cast<int16_t>(found), static_cast<int8_t>(std::min(moves, 127)), 0, winning, 0};
+    return found;
+}
+
+// Plies to the attacker's win with the defender to move: every answer must
+// lose; 0 when one holds or the attacker threatens nothing.
+int VctDefender(VcfSearch& v, int moves, int ply) {
+    Board& b = v.board;
+    const Color d = b.toMove;
+    const Color a = Opponent(d);
+    if (CountNode(v.budget))
+        return 0;
+    if (b.classCount[d][ClassFive] > 0)
+        return 0;
+    if (b.classCount[a][ClassFive] >= 2)
+        return 2;
+    if (b.classCount[a][ClassFive] == 0 && b.classCount[a][ClassFlexFour] == 0)
+        return 0;
+    const uint64_t key = b.hash ^ VctDefenderSalt;
+    VcfEntry& entry = EntryOf(v.table, key);
+    if (entry.key == key && entry.result == 0 && entry.depth >= moves)
+        return 0;
+    if (entry.key == key && entry.result != 0 && entry.result <= 2 * moves + 2)
+        return entry.result;
+
+    ScoredMove answers[MaxMoves];
+    const int count = GenerateMoves(b, answers);
+    int longest = 0;
+    for (int i = 0; i < count; ++i) {
+        MakeMove(b, answers[i].move);
+        const int below = VctAttacker(v, moves, ply + 1);
+        UndoMove(b);
+        if (v.budget.aborted)
+            return 0;
+        if (below == 0) {
+            longest = 0;
+            break;
+        }
+        longest = std::max(longest, below + 1);
+    }
+    entry = {
+        key, static_cast<int16_t>(longest), static_cast<int8_t>(std::min(moves, 127)), 0, NoSquare,
+        0};
+    return longest;
+}
+
 } // namespace
 
 void ResetVcfTable(VcfTable& table) {
@@ -160,6 +282,20 @@ VcfResult SearchVcf(Board& board, VcfTable& table, SearchBudget& budget, int fou
         result.plies = VcfNode(v, f, 0);
     if (result.plies == 0)
         result.lineLength = 0;
+    return result;
+}
+
+} // namespace plus
+
+namespace plus {
+
+VcfResult SearchVct(Board& board, VcfTable& table, SearchBudget& budget, int moves) {
+    VcfResult result;
+    if (table.entries.empty())
+        ResetVcfTable(table);
+    VcfSearch v{board, table, budget, result};
+    result.plies = VctAttacker(v, moves, 0);
+    result.lineLength = result.plies > 0 ? 1 : 0;
     return result;
 }
 

@@ -1,4 +1,5 @@
-// Threat search: victory by continuous fours (VCF). The attacker, the side
+// Threat search: victory by continuous fours (VCF), and by threes and fours
+// (VCT). The attacker, the side
 // to move, plays only fours; each one leaves the defender a single reply,
 // the block, so the tree stays narrow and deep wins are found fast. The
 // results go into a small table of their own.
@@ -45,6 +46,10 @@ struct VcfResult {
 // moves and the defender's blocks.
 VcfResult SearchVcf(Board& board, VcfTable& table, SearchBudget& budget, int fours,
                     bool shortest = true);
+
+// Searches a win by threes and fours (VCT) for the side to move with up to
+// `moves` moves of its own; the result's line holds the first move only.
+VcfResult SearchVct(Board& board, VcfTable& table, SearchBudget& budget, int moves);
 
 // The cells where `c` now makes five on the four lines through `s`.
 int FiveCellsThrough(const Board& board, Color c, Square s, Square* cells, int limit);

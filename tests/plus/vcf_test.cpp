@@ -188,3 +188,53 @@ TEST(PlusVcf, SearchDefendsAndAttacks) {
 
 } // namespace
 } // namespace plus
+
+namespace plus {
+namespace {
+
+// The double three that fours alone cannot win.
+const std::vector<std::string_view> DoubleThreeRows = {
+    ".....XX........", // y 5
+    "...............", // y 6
+    ".......X.......", // y 7
+    ".......X.......", // y 8
+};
+
+TEST(PlusVct, WinsByThreesAndFours) {
+    FreshStart();
+    Board board = DrawBoard(15, DoubleThreeRows, Black, 0, 5);
+    for (auto [x, y] : {std::pair{0, 0}, {14, 0}, {0, 14}, {14, 14}})
+        PutStone(board, MakeSquare(x, y), White);
+    SetToMove(board, Black);
+    VcfTable table;
+    SearchBudget budget = Unlimited();
+    EXPECT_EQ(SearchVcf(board, table, budget, 20).plies, 0);
+    const VcfResult result = SearchVct(board, table, budget, 3);
+    EXPECT_EQ(result.plies, 5);
+    EXPECT_EQ(result.line[0], MakeSquare(7, 5)) << SquareName(result.line[0]);
+    // With White to move there is nothing to find for Black, and White has
+    // no threats at all.
+    SetToMove(board, White);
+    EXPECT_EQ(SearchVct(board, table, budget, 3).plies, 0);
+}
+
+// The same double three, but White holds a win by fours: every three of
+// Black's is answered by White's fours, so Black has no VCT.
+TEST(PlusVct, CounterFoursRefuteThrees) {
+    FreshStart();
+    Board board = DrawBoard(20, DoubleThreeRows, Black, 0, 5);
+    // The ladder of the VCF tests for White, at the right.
+    for (auto [x, y] : {std::pair{13, 8}, {14, 9}, {15, 11}, {15, 12}, {15, 13}})
+        PutStone(board, MakeSquare(x, y), White);
+    for (auto [x, y] : {std::pair{11, 6}, {15, 14}})
+        PutStone(board, MakeSquare(x, y), Black);
+    SetToMove(board, White);
+    VcfTable table;
+    SearchBudget budget = Unlimited();
+    ASSERT_GT(SearchVcf(board, table, budget, 20).plies, 0) << "White's ladder wins by fours";
+    SetToMove(board, Black);
+    EXPECT_EQ(SearchVct(board, table, budget, 3).plies, 0);
+}
+
+} // namespace
+} // namespace plus
