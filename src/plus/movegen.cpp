@@ -1,6 +1,7 @@
 #include "plus/movegen.h"
 
 #include "plus/eval.h"
+#include "plus/renju.h"
 
 namespace plus {
 
@@ -53,6 +54,8 @@ int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
                 break;
             case MoveSet::All: break;
         }
+        // Renju: Black never plays a forbidden point.
+        take = take && MayPlay(board, c, s);
         if (take)
             moves[n++] = {s, MoveScore(board, s)};
     }

@@ -9,6 +9,7 @@
 #include "plus/commands.h"
 #include "plus/eval.h"
 #include "plus/pattern.h"
+#include "plus/renju.h"
 #include "plus/swap2.h"
 
 namespace plus {
@@ -28,6 +29,7 @@ constexpr int64_t MinimumTableBytes = int64_t{1} << 20;
 
 // The INFO rule bits.
 constexpr int RuleExactFive = 1;
+constexpr int RuleContinuous = 2;
 constexpr int RuleRenju = 4;
 constexpr int RuleCaro = 8;
 
@@ -94,8 +96,11 @@ void Message(std::string_view text) {
     WriteLine(line);
 }
 
-// The rules the pattern tables know; renju is not among them yet.
+// The rule of the INFO rule bits; renju's bit goes before caro's and caro's
+// before the exact five's, which both of them imply.
 Rule RuleOf(int code) {
+    if (code & RuleRenju)
+        return Rule::Renju;
     if (code & RuleCaro)
         return Rule::Caro;
     if (code & RuleExactFive)
@@ -179,10 +184,10 @@ SearchLimits MoveLimits() {
 }
 
 void WriteRuleNotice() {
-    if (!session.ruleNoticeDue || session.ruleNoticeGiven)
+    if (!session.continuousNoticeDue || session.continuousNoticeGiven)
         return;
-    session.ruleNoticeGiven = true;
-    Message("renju is not supported yet: playing freestyle (five or more wins)");
+    session.continuousNoticeGiven = true;
+    Message("the continuous game (rule bit 2) is not supported: the game ends at the first five");
 }
 
 // Searches, plays and answers the engine's move. False when END came during
@@ -475,20 +480,41 @@ bool CommandNBest(std::string_view args) {
     return true;
 }
 
+// YXSHOWFORBID: Black's forbidden points for a GUI to mark, as Yixin-Board
+// reads them: "FORBID" and each point's x and y in two digits, all in one
+// line ("FORBID 0708" is 7,8); "FORBID" alone when there is none or the
+// rule has none.
+void CommandShowForbid() {
+    std::string line = "FORBID ";
+    if (session.started && ForbiddenPointsApply()) {
+        Square points[MaxMoves];
+        const int n = ForbiddenPoints(engine.board, points);
+        for (int i = 0; i < n; ++i) {
+            for (int coordinate : {SquareX(points[i]), SquareY(points[i])}) {
+                line += static_cast<char>('0' + coordinate / 10);
+                line += static_cast<char>('0' + coordinate % 10);
+            }
+        }
+    }
+    WriteLine(Trim(line));
+}
+
 void CommandShowInfo() {
     session.detailAsked = true;
     Message("INFO MAX_THREAD_NUM 1");
     Message("INFO MAX_HASH_SIZE " + std::to_string(TableBytesFor(session.maxMemory) / 1024));
 }
 
-void ApplyRule(int code) {
-    session.ruleCode = code;
-    if ((code & RuleRenju) != 0 && (code & (RuleExactFive | RuleCaro)) == 0)
-        session.ruleNoticeDue = true;
-    const Rule rule = RuleOf(code);
-    if (rule == patternTables.rule && engine.board.half == patternTables.half)
+// The tables of the session's rule, and the board's patterns under them.
+void ApplyRule() {
+    const Rule rule = RuleOf(session.ruleCode);
+    const Rule knowledge = session.ruleBlind ? Rule::Freestyle : rule;
+    if (rule == Rule::Renju)
+        PrepareRenjuTables();
+    if (rule == patternTables.rule && knowledge == patternTables.knowledge &&
+        engine.board.half == patternTables.half)
         return;
-    BuildPatternTables(rule);
+    BuildPatternTables(rule, knowledge);
     BuildEvalTables();
     // The stones stay; their patterns are worked out under the new rule.
     if (session.started)
@@ -535,7 +561,13 @@ void CommandInfo(std::string_view args) {
     } else if (key == "max_node") {
         session.maxNodes = static_cast<uint64_t>(std::max<int64_t>(value, 0));
     } else if (key == "rule") {
-        ApplyRule(static_cast<int>(std::clamp<int64_t>(value, 0, 255)));
+        session.ruleCode = static_cast<int>(std::clamp<int64_t>(value, 0, 255));
+        if ((session.ruleCode & RuleContinuous) != 0)
+            session.continuousNoticeDue = true;
+        ApplyRule();
+    } else if (key == "zelvora_rule_blind") {
+        session.ruleBlind = value != 0;
+        ApplyRule();
     } else if (key == "game_type") {
         session.gameType = static_cast<int>(std::clamp<int64_t>(value, -1, 255));
     } else if (key == "show_detail") {
@@ -576,6 +608,8 @@ bool Dispatch(const CommandLine& c) {
         return CommandSwap2Board();
     else if (w == "YXSHOWINFO")
         CommandShowInfo();
+    else if (w == "YXSHOWFORBID")
+        CommandShowForbid();
     else if (w == "YXBOARD")
         CommandYxBoard();
     else if (w == "YXNBEST")

@@ -52,8 +52,12 @@ struct Session {
     int64_t cautionFactor = 0;   // INFO caution_factor; kept
     int64_t timeIncrementMs = 0; // INFO time_increment; kept, the time plan does not use it
     std::string folder;          // INFO folder; kept, no file is ever written
-    bool ruleNoticeDue = false;  // a rule the engine cannot play yet was asked for
-    bool ruleNoticeGiven = false;
+    bool continuousNoticeDue = false; // INFO rule asked for the continuous game
+    bool continuousNoticeGiven = false;
+    // INFO zelvora_rule_blind other than 0, a testing aid: line tables of
+    // freestyle whatever the rule (renju's forbidden points still hold), to
+    // measure what the rule's own knowledge is worth.
+    bool ruleBlind = false;
     // The engine's own thinking time in this game, for a match limit that
     // comes without time_left.
     int64_t timeUsedMs = 0;
