@@ -27,8 +27,7 @@ struct LineClassifier {
     int states;                // cell states, the base of the line index
     std::vector<uint8_t> memo; // by line index; PatternCount while unknown
 
-    LineClassifier(FiveRule f, int h)
-        : five(f), half(h), length(2 * h + 1), states(LineStates(f)) {
+    LineClassifier(FiveRule f, int h) : five(f), half(h), length(2 * h + 1), states(LineStates(f)) {
         int count = 1;
         for (int i = 0; i < length; ++i)
             count *= states;
@@ -107,6 +106,27 @@ struct LineClassifier {
         return result;
     }
 };
+
+// Whether the key's edge cells lie at its ends, as on a board, where the
+// cells of a line are one unbroken run; caro, which tells the edge from a
+// stone, classifies only such keys.
+bool EdgesAtEnds(uint32_t key, int half) {
+    bool inside = false;
+    for (int i = 0; i < half; ++i) { // the low side, farthest cell first
+        const bool edge = ((key >> (2 * i)) & 3) == CellWall;
+        if (edge && inside)
+            return false;
+        inside = inside || !edge;
+    }
+    inside = false;
+    for (int i = 2 * half - 1; i >= half; --i) { // the high side, farthest first
+        const bool edge = ((key >> (2 * i)) & 3) == CellWall;
+        if (edge && inside)
+            return false;
+        inside = inside || !edge;
+    }
+    return true;
+}
 
 uint8_t LineCell(uint32_t code, Color c, FiveRule five) {
     if (code == CellEmpty)
@@ -189,7 +209,10 @@ void BuildPatternTables(Rule rule, Rule knowledge) {
         }
         const int centre = LineOwn * power[static_cast<size_t>(t.half)];
         t.line[c].assign(keys, PatDead);
+        const bool edgesMatter = five == FiveRule::ExactFiveOpen;
         for (uint32_t key = 0; key < keys; ++key) {
+            if (edgesMatter && !EdgesAtEnds(key, t.half))
+                continue;
             const int index = low[key & (halfKeys - 1)] + high[key >> (2 * t.half)] + centre;
             uint8_t known = classifier.memo[static_cast<size_t>(index)];
             if (known == PatternCount) {

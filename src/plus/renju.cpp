@@ -113,7 +113,8 @@ RenjuLine JudgeLine(uint8_t* line) {
         line[t] = JudgeEmpty;
         for (int k = 0; k < fours; ++k)
             if (cells[k] >= 2 && (sets[k] & (1u << t)) != 0)
-                result.straightFourCells = static_cast<uint16_t>(result.straightFourCells | (1u << i));
+                result.straightFourCells =
+                    static_cast<uint16_t>(result.straightFourCells | (1u << i));
     }
     return result;
 }
@@ -228,8 +229,7 @@ bool IsForbidden(const Board& board, Square s) {
     for (int d = 0; d < DirectionCount; ++d) {
         const Pattern p = PatternIn(p4, d);
         threats += p >= PatF3 ? 1 : 0;
-        suspect = suspect || p >= PatF4 ||
-                  (p == PatDead && BlackRunBeside(board, s, d) >= 5);
+        suspect = suspect || p >= PatF4 || (p == PatDead && BlackRunBeside(board, s, d) >= 5);
     }
     if (!suspect && threats < 2)
         return false;
