@@ -35,11 +35,19 @@ using namespace plus;
 constexpr int MoveRequestWeightPerInput = 16;
 constexpr int Swap2Weight = 8;
 
+// Plus reads the clock once every ClockInterval (1024) nodes, so ten
+// readings a line allow some 10000 nodes, a few plies: with the classic
+// engine's forty, inputs with many moves took over 10 s under the sanitizers.
+constexpr uint32_t PlusTickReadsPerLine = 10;
+
 [[noreturn]] void Fail(const char* what, std::string_view command, std::string_view reply) {
     fuzz::Fail("plus protocol fuzz", what, command, reply);
 }
 
-using fuzz::UseBoundedClock;
+void UseBoundedClock() {
+    fuzz::UseBoundedClock();
+    platform.scriptLineTickReads = PlusTickReadsPerLine;
+}
 
 bool IsBlockCommand(const std::string& word) {
     return word == "BOARD" || word == "YXBOARD" || word == "SWAP2BOARD";

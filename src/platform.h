@@ -38,6 +38,8 @@ std::vector<std::string> SplitIntoLines(std::string_view text);
 
 enum PlatformMode { PlatformReal, PlatformScripted };
 
+// A scripted chunk's delay: the chunk arrives when the engine waits for input
+// with nothing queued (see Platform::scriptChunkDelays).
 constexpr uint32_t ScriptWhenIdle = UINT32_MAX;
 
 struct Platform {
@@ -64,7 +66,9 @@ struct Platform {
     // since the current line was handed out (0: never), the counter stands at
     // 2^31 - 1 ms past the tick of that line, the farthest a signed elapsed
     // time reaches, so every later clock check finds its time spent whatever
-    // the turn limit. The next line brings the counter back.
+    // the turn limit. The next line brings the counter back. A search that
+    // starts after that sees no time pass: what this bounds is the searches
+    // that start before, and work measured from the line's own start.
     uint32_t scriptLineTickReads = 0;
     uint32_t lineTickReads = 0;
     uint32_t lineStartTick = 0;

@@ -411,7 +411,10 @@ bool CommandSwap2Board() {
         stones.push_back(stone.first);
     EnsureTable();
     Swap2Answer answer;
-    if (!Interruptible([&] { answer = DecideSwap2(engine, session.boardSize, stones); }))
+    // The decision keeps within the turn's hard limit.
+    const TimePlan turn = MoveLimits().plan;
+    const int64_t budgetMs = turn.timed ? std::max<int64_t>(turn.maximumMs, 1) : 0;
+    if (!Interruptible([&] { answer = DecideSwap2(engine, session.boardSize, stones, budgetMs); }))
         return false;
     session.engineColor = answer.swap ? Black : White;
     if (stones.empty())

@@ -335,7 +335,7 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
 
     // Root VCT: a win by threes and fours, within its share of the budget.
     const VcfResult byThreats = RootVct(e, limits);
-    if (byThreats.plies > 0)
+    if (byThreats.plies > 0 && !excluded(byThreats.line[0]))
         return Finish(e, byThreats.line[0], WinIn(byThreats.plies), 0, VcfLine(byThreats));
 
     // The other side's VCF: keep the moves that leave it none, if any do.

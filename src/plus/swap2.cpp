@@ -1,10 +1,31 @@
 #include "plus/swap2.h"
 
+#include <algorithm>
 #include <cstdlib>
+
+#include "platform.h"
 
 namespace plus {
 
 namespace {
+
+// One decision's judging: the engine it searches with, the board size, and
+// its time (budgetMs 0: none, the node budget alone) counted from startTick.
+struct Judging {
+    Engine& engine;
+    int size;
+    int64_t budgetMs;
+    uint32_t startTick;
+};
+
+int64_t SpentMs(const Judging& j) {
+    return static_cast<int64_t>(static_cast<uint32_t>(TickCount() - j.startTick));
+}
+
+// Once the decision's time is spent, no further candidate is judged.
+bool OutOfTime(const Judging& j) {
+    return j.budgetMs > 0 && SpentMs(j) >= j.budgetMs;
+}
 
 // The board with `stones` played in order, Black first.
 void SetUp(Engine& engine, int size, const std::vector<Square>& stones) {
@@ -14,32 +35,21 @@ void SetUp(Engine& engine, int size, const std::vector<Square>& stones) {
     SetToMove(engine.board, stones.size() % 2 == 0 ? Black : White);
 }
 
-// A judging search from the side to move's view.
-SearchReport Judge(Engine& engine) {
+// A judging search of the position after `stones`, from the side to move's
+// view, within the node budget and what is left of the decision's time.
+SearchReport Judge(const Judging& j, const std::vector<Square>& stones) {
+    SetUp(j.engine, j.size, stones);
     SearchLimits limits;
     limits.maxNodes = Swap2JudgeNodes;
-    limits.plan.timed = false;
-    return Think(engine, limits);
-}
-
-// How far from even the position after `stones` is, the side to move's value
-// alongside.
-struct Balance {
-    Value value = 0;
-    int distance = 0;
-};
-
-Balance Weigh(Engine& engine, int size, const std::vector<Square>& stones) {
-    SetUp(engine, size, stones);
-    const Value value = Judge(engine).value;
-    return {value, std::abs(value)};
+    limits.plan.timed = j.budgetMs > 0;
+    if (limits.plan.timed)
+        limits.plan.optimumMs = limits.plan.maximumMs =
+            std::max<int64_t>(j.budgetMs - SpentMs(j), 1);
+    return Think(j.engine, limits);
 }
 
 bool Taken(const std::vector<Square>& stones, Square s) {
-    for (Square t : stones)
-        if (t == s)
-            return true;
-    return false;
+    return std::find(stones.begin(), stones.end(), s) != stones.end();
 }
 
 // Empty cells near the stones, in row order.
@@ -63,16 +73,18 @@ std::vector<Square> Candidates(int size, const std::vector<Square>& stones) {
 }
 
 // The stone among the candidates after which the position is nearest even.
-Square BalancingStone(Engine& engine, int size, std::vector<Square> stones) {
+Square BalancingStone(const Judging& j, std::vector<Square> stones) {
     Square best = NoSquare;
     int bestDistance = 0;
-    for (Square s : Candidates(size, stones)) {
+    for (Square s : Candidates(j.size, stones)) {
+        if (best != NoSquare && OutOfTime(j))
+            break;
         stones.push_back(s);
-        const Balance balance = Weigh(engine, size, stones);
+        const int distance = std::abs(Judge(j, stones).value);
         stones.pop_back();
-        if (best == NoSquare || balance.distance < bestDistance) {
+        if (best == NoSquare || distance < bestDistance) {
             best = s;
-            bestDistance = balance.distance;
+            bestDistance = distance;
         }
     }
     return best;
@@ -80,16 +92,17 @@ Square BalancingStone(Engine& engine, int size, std::vector<Square> stones) {
 
 // No stone yet: Black in the centre, White beside it (straight or
 // diagonal), and the third stone where the position comes out nearest even.
-Swap2Answer Opening(Engine& engine, int size) {
-    const int centre = size / 2;
+Swap2Answer Opening(const Judging& j) {
+    const int centre = j.size / 2;
     const Square first = MakeSquare(centre, centre);
     Swap2Answer best;
     int bestDistance = 0;
     for (const Square second :
          {MakeSquare(centre + 1, centre), MakeSquare(centre + 1, centre + 1)}) {
-        const Square third = BalancingStone(engine, size, {first, second});
-        SetUp(engine, size, {first, second, third});
-        const int distance = std::abs(Judge(engine).value);
+        if (!best.stones.empty() && OutOfTime(j))
+            break;
+        const Square third = BalancingStone(j, {first, second});
+        const int distance = std::abs(Judge(j, {first, second, third}).value);
         if (best.stones.empty() || distance < bestDistance) {
             best.stones = {first, second, third};
             bestDistance = distance;
@@ -100,15 +113,16 @@ Swap2Answer Opening(Engine& engine, int size) {
 
 } // namespace
 
-Swap2Answer DecideSwap2(Engine& engine, int size, const std::vector<Square>& stones) {
+Swap2Answer DecideSwap2(Engine& engine, int size, const std::vector<Square>& stones,
+                        int64_t budgetMs) {
+    const Judging j{engine, size, budgetMs, TickCount()};
     // Every decision starts from the same tables, so that it repeats.
     ClearEngine(engine);
     Swap2Answer answer;
     if (stones.empty()) {
-        answer = Opening(engine, size);
+        answer = Opening(j);
     } else {
-        SetUp(engine, size, stones);
-        const SearchReport white = Judge(engine);
+        const SearchReport white = Judge(j, stones);
         if (stones.size() == 5) {
             // The choice of colour: White to move unless Black is ahead.
             if (white.value < 0)
@@ -124,7 +138,7 @@ Swap2Answer DecideSwap2(Engine& engine, int size, const std::vector<Square>& sto
             // the other side chooses.
             std::vector<Square> laid = stones;
             laid.push_back(white.best);
-            answer.stones = {white.best, BalancingStone(engine, size, laid)};
+            answer.stones = {white.best, BalancingStone(j, laid)};
         }
     }
     std::vector<Square> laid = stones;

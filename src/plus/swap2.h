@@ -5,6 +5,7 @@
 // who then takes Black (SWAP) or takes White and plays the sixth stone.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "plus/search.h"
@@ -33,7 +34,10 @@ struct Swap2Answer {
 // The answer for the stones on the board so far, in the order of play
 // (0, 3 or 5 of them, on distinct cells of a board of `size`). Leaves the
 // engine's board holding the stones and the answer's stones, the next
-// side to move to move.
-Swap2Answer DecideSwap2(Engine& engine, int size, const std::vector<Square>& stones);
+// side to move to move. Within `budgetMs` (0: no time limit, the node
+// budget alone): once it is spent, no further candidate is judged and the
+// best one so far is laid.
+Swap2Answer DecideSwap2(Engine& engine, int size, const std::vector<Square>& stones,
+                        int64_t budgetMs = 0);
 
 } // namespace plus

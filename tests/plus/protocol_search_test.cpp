@@ -1,11 +1,14 @@
 // Plus's protocol around a running search, on the scripted platform with its
 // injected clock: a stop that comes during a search, END during a search,
 // commands queued behind a search, live reports only where a GUI asked for
-// them, and a takeback that leaves the engine where a fresh set-up would.
+// them, a takeback that leaves the engine where a fresh set-up would, and the
+// notice of a rule bit the engine does not play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
+#include "plus/commands.h"
 #include "protocol_fixtures.h"
 
 namespace plus {
@@ -21,8 +24,8 @@ uint64_t ReportedNodes(const std::string& line) {
 constexpr const char* LongTurn = "START 15\r\nINFO timeout_turn 600000\r\nINFO timeout_match 0\r\n";
 
 // A stop 200 ms into a ten-minute turn: the search ends there, with the best
-// move so far played and answered, and the clock shows it stopped within a
-// few readings of the stop (a clock reading every ClockInterval nodes).
+// move so far played and answered, and the node count shows it stopped soon
+// after the stop came (a clock reading every ClockInterval nodes).
 TEST(PlusSearchProtocol, StopAnswersAtOnceWithTheBestMoveSoFar) {
     for (const char* stop : {"YXSTOP\r\n", "yxstop\r\n", "STOP\r\n"}) {
         SCOPED_TRACE(stop);
@@ -37,8 +40,8 @@ TEST(PlusSearchProtocol, StopAnswersAtOnceWithTheBestMoveSoFar) {
         const uint64_t nodes = ReportedNodes(lines[1]);
         EXPECT_GT(nodes, 150 * ClockInterval) << "stopped before the stop came";
         // The reader thread acts when it is scheduled: allow it a few
-        // hundred more readings, against 600000 for the turn limit.
-        EXPECT_LT(nodes, 1000 * ClockInterval) << "the stop did not end the search";
+        // thousand more readings, against 600000 for the turn limit.
+        EXPECT_LT(nodes, 5000 * ClockInterval) << "the stop did not end the search";
     }
 }
 
@@ -139,6 +142,79 @@ TEST(PlusSearchProtocol, TakebackThenSearchEqualsAFreshSetUp) {
     EXPECT_EQ(engine.board.scoreSum, board.scoreSum);
     EXPECT_EQ(engine.board.pattern, board.pattern);
     EXPECT_EQ(engine.board.lineKey, board.lineKey);
+}
+
+// YXNBEST: n distinct moves on empty cells, the first of them the answer,
+// none played; also where the first is a forced win (a five, a win by fours
+// or by threats), which the later searches must leave out like any other.
+TEST(PlusSearchProtocol, NBestGivesDistinctMovesAndPlaysNone) {
+    const struct {
+        const char* name;
+        const char* stones;
+    } cases[] = {
+        {"an opening", "7,7,2\r\n8,8,1\r\n6,6,2\r\n"},
+        {"a five to make", "3,3,1\r\n4,3,1\r\n5,3,1\r\n6,3,1\r\n9,9,2\r\n10,9,2\r\n"
+                           "11,11,2\r\n12,12,2\r\n"},
+        {"a win by fours", "3,3,1\r\n4,3,1\r\n5,3,1\r\n6,4,1\r\n6,5,1\r\n6,6,1\r\n2,3,2\r\n"
+                           "6,7,2\r\n0,14,2\r\n14,14,2\r\n14,0,2\r\n10,12,2\r\n"},
+        {"a win by threats", "6,6,1\r\n7,6,1\r\n6,7,1\r\n7,7,1\r\n0,0,2\r\n14,0,2\r\n"
+                             "0,14,2\r\n14,14,2\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines =
+            Lines(Converse(std::string("START 15\r\nINFO max_node 20000\r\nYXBOARD\r\n") +
+                           c.stones + "DONE\r\nYXNBEST 4\r\n"));
+        ASSERT_EQ(lines.size(), 6u);
+        std::vector<std::string> moves;
+        const std::regex nbest("MESSAGE NBEST (\\d) (\\d+,\\d+) depth .*");
+        for (int rank = 1; rank <= 4; ++rank) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(lines[static_cast<size_t>(rank)], m, nbest))
+                << lines[static_cast<size_t>(rank)];
+            EXPECT_EQ(m[1], std::to_string(rank));
+            EXPECT_EQ(std::count(moves.begin(), moves.end(), m[2].str()), 0) << m[2];
+            moves.push_back(m[2]);
+            std::vector<int64_t> xy;
+            ASSERT_TRUE(ParseNumbers(m[2].str(), xy));
+            EXPECT_TRUE(IsEmpty(engine.board,
+                                MakeSquare(static_cast<int>(xy[0]), static_cast<int>(xy[1]))));
+        }
+        EXPECT_EQ(lines[5], moves[0]);
+    }
+}
+
+// A rule with the continuous game's bit, which the engine does not play: it
+// is said once, in a MESSAGE just before the next move's report, and never
+// again; the rules the engine plays say nothing.
+TEST(PlusSearchProtocol, AContinuousGameIsSaidOnceBeforeTheNextMove) {
+    const char* continuous =
+        "MESSAGE the continuous game (rule bit 2) is not supported: the game ends at the first "
+        "five";
+    const struct {
+        int rule;
+        const char* notice; // nullptr: none
+    } cases[] = {
+        {0, nullptr},    {1, nullptr},    {4, nullptr},  {8, nullptr},
+        {2, continuous}, {6, continuous}, {12, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        const std::vector<std::string> lines = Lines(
+            Converse("START 15\r\nINFO max_node 2000\r\nINFO rule " + std::to_string(c.rule) +
+                     "\r\nBEGIN\r\nINFO rule " + std::to_string(c.rule) + "\r\nTURN 8,8\r\n"));
+        std::vector<std::string> messages;
+        for (const std::string& line : lines)
+            if (line.starts_with("MESSAGE ") && !line.starts_with("MESSAGE depth "))
+                messages.push_back(line);
+        if (c.notice == nullptr) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], c.notice);
+            EXPECT_EQ(lines[1], c.notice) << "before the first move's report";
+        }
+    }
 }
 
 } // namespace

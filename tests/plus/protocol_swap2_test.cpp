@@ -71,6 +71,23 @@ TEST(PlusSwap2, OpeningIsThreeLegalStonesThatComeOutEven) {
     }
 }
 
+// A short turn: the decision stops judging once its time is spent (on the
+// scripted clock, moved by the searches' own readings) and still lays legal
+// stones; judging every candidate would take some 3000 ms of this clock.
+TEST(PlusSwap2, ShortTurnCutsTheJudgingShort) {
+    constexpr int64_t BudgetMs = 100;
+    for (const std::vector<Square>& stones :
+         {std::vector<Square>{}, Cells({{7, 7}, {8, 8}, {6, 8}})}) {
+        PrepareEngine();
+        platform.scriptTickStep = 10;
+        const uint32_t start = platform.scriptTick;
+        const Swap2Answer answer = DecideSwap2(engine, 15, stones, BudgetMs);
+        EXPECT_LT(platform.scriptTick - start, 3 * BudgetMs);
+        EXPECT_TRUE(answer.swap || !answer.stones.empty());
+        ExpectLegal(15, stones, answer);
+    }
+}
+
 // Three stones: the second player takes Black when Black is ahead, takes
 // White and plays when White is, and lays two stones when it is even.
 TEST(PlusSwap2, ThreeStonesSwapPlayOrLayTwo) {
