@@ -148,13 +148,21 @@ int VctAttacker(VcfSearch& v, int moves, int ply) {
     const Color o = Opponent(c);
     if (CountNode(v.budget))
         return 0;
-    if (b.classCount[c][ClassFive] > 0)
+    // A win at once names its move at the root too (the root's VCF, which
+    // finds these first, may have had its move left out).
+    if (b.classCount[c][ClassFive] > 0) {
+        if (ply == 0)
+            FindFiveCells(b, c, &v.result.line[0], 1);
         return 1;
+    }
     const int defenderFives = b.classCount[o][ClassFive];
     if (defenderFives >= 2)
         return 0;
-    if (defenderFives == 0 && HasPlayableFlexFour(b, c))
+    if (defenderFives == 0 && HasPlayableFlexFour(b, c)) {
+        if (ply == 0)
+            v.result.line[0] = FirstPlayable(b, c, ClassFlexFour);
         return 3;
+    }
     if (moves <= 0)
         return 0;
     const uint64_t key = b.hash ^ VctAttackerSalt;
