@@ -20,8 +20,9 @@ Engine engine;
 namespace {
 
 // What the process takes besides the transposition table: code, the pattern
-// and evaluation tables (up to 2 MiB for the exact-five rules), the VCF
-// table, the stacks and the allocator's own share.
+// and evaluation tables (up to 2 MiB for the exact-five rules, and renju's
+// line shapes, a third of a MiB), the VCF table, the stacks and the
+// allocator's own share.
 constexpr int64_t ProcessBaseBytes = int64_t{12} << 20;
 // The table gets this share of what the limit leaves.
 constexpr double TableMemoryShare = 0.8;
