@@ -173,6 +173,50 @@ CellClass ClassifyCell(const Pattern (&patterns)[DirectionCount]) {
     return ClassNone;
 }
 
+namespace {
+
+// Fours (a flex four counts one) and fives among the four patterns.
+bool TwoFoursNoFive(const Pattern (&patterns)[DirectionCount]) {
+    int fours = 0;
+    for (Pattern p : patterns) {
+        if (p == PatF5)
+            return false;
+        fours += p == PatB4 || p == PatF4 ? 1 : 0;
+    }
+    return fours >= 2;
+}
+
+bool PatternsOf(Pattern4 p4, Pattern (&patterns)[DirectionCount]) {
+    bool valid = true;
+    for (int d = 0; d < DirectionCount; ++d) {
+        patterns[d] = PatternIn(p4, d);
+        valid = valid && patterns[d] < PatternCount;
+    }
+    return valid;
+}
+
+} // namespace
+
+CellClass ClassifyRenjuBlackCell(const Pattern (&patterns)[DirectionCount]) {
+    if (TwoFoursNoFive(patterns))
+        return ClassNone;
+    const CellClass cls = ClassifyCell(patterns);
+    int threes = 0;
+    for (Pattern p : patterns)
+        threes += p == PatF3 ? 1 : 0;
+    if (cls == ClassDoubleThree)
+        return ClassThree;
+    if (cls == ClassFourThree && threes >= 2)
+        return ClassFour;
+    return cls;
+}
+
+bool ForbiddenByLines(Color c, Pattern4 p4) {
+    Pattern patterns[DirectionCount];
+    return c == Black && patternTables.knowledge == Rule::Renju && PatternsOf(p4, patterns) &&
+           TwoFoursNoFive(patterns);
+}
+
 void BuildPatternTables(Rule rule, Rule knowledge) {
     PatternTables& t = patternTables;
     if (!t.line[0].empty() && t.rule == rule && t.knowledge == knowledge)
@@ -227,14 +271,16 @@ void BuildPatternTables(Rule rule, Rule knowledge) {
     t.lineBoth.resize(keys);
     for (uint32_t key = 0; key < keys; ++key)
         t.lineBoth[key] = static_cast<uint8_t>(t.line[Black][key] | (t.line[White][key] << 4));
-    for (int p4 = 0; p4 < Pattern4Count; ++p4) {
-        Pattern patterns[DirectionCount];
-        bool valid = true;
-        for (int d = 0; d < DirectionCount; ++d) {
-            patterns[d] = PatternIn(static_cast<Pattern4>(p4), d);
-            valid = valid && patterns[d] < PatternCount;
+    for (Color c : {Black, White}) {
+        const bool renjuBlack = c == Black && knowledge == Rule::Renju;
+        for (int p4 = 0; p4 < Pattern4Count; ++p4) {
+            Pattern patterns[DirectionCount];
+            if (!PatternsOf(static_cast<Pattern4>(p4), patterns))
+                t.cellClass[c][p4] = ClassNone;
+            else
+                t.cellClass[c][p4] =
+                    renjuBlack ? ClassifyRenjuBlackCell(patterns) : ClassifyCell(patterns);
         }
-        t.cellClass[p4] = valid ? ClassifyCell(patterns) : ClassNone;
     }
 }
 

@@ -80,7 +80,9 @@ struct PatternTables {
     std::vector<uint8_t> line[2];
     // Both sides at once: Black's pattern in the low nibble, White's above.
     std::vector<uint8_t> lineBoth;
-    CellClass cellClass[Pattern4Count];
+    // [colour][four patterns]: the class of a cell for that side; renju's
+    // Black has its own (ClassifyRenjuBlackCell).
+    CellClass cellClass[2][Pattern4Count];
 };
 
 // The process-wide tables, rebuilt only when the rule changes.
@@ -96,12 +98,22 @@ inline void BuildPatternTables(Rule rule) {
 inline Pattern LinePattern(Color c, uint32_t neighbourKey) {
     return static_cast<Pattern>(patternTables.line[c][neighbourKey]);
 }
-inline CellClass ClassOf(Pattern4 p4) {
-    return patternTables.cellClass[p4];
+inline CellClass ClassOf(Color c, Pattern4 p4) {
+    return patternTables.cellClass[c][p4];
 }
 
 // The class of a cell from its four patterns, as the table holds it.
 CellClass ClassifyCell(const Pattern (&patterns)[DirectionCount]);
+
+// The class for Black under renju's line tables, where a move of two fours
+// is forbidden and so no threat at all (ClassNone); two threes are at most a
+// three and a four with two threes at most a four, as the full judgement
+// decides when the move comes (renju.h); the rest as ClassifyCell.
+CellClass ClassifyRenjuBlackCell(const Pattern (&patterns)[DirectionCount]);
+
+// Whether Black's four patterns alone make its move forbidden: renju's line
+// knowledge, two fours and no five.
+bool ForbiddenByLines(Color c, Pattern4 p4);
 
 // The pattern of the cell marked '*' in a line drawn as text for the side
 // playing 'X' (Black unless `side` says otherwise): 'O' the other side's

@@ -185,7 +185,7 @@ int VctAttacker(VcfSearch& v, int moves, int ply) {
         count = MayPlay(b, c, candidates[0].move) ? 1 : 0;
     } else {
         // Against a flex-four threat of the defender only fours are quick enough.
-        const CellClass least = b.classCount[o][ClassFlexFour] > 0 ? ClassFour : ClassThree;
+        const CellClass least = HasPlayableFlexFour(b, o) ? ClassFour : ClassThree;
         for (int i = 0; i < b.squareCount; ++i) {
             const Square s = b.squares[static_cast<size_t>(i)];
             if (b.near[static_cast<size_t>(s)] == 0 || !IsEmpty(b, s))

@@ -94,6 +94,48 @@ TEST(PlusRules, RuleBlindTablesAreFreestyle) {
     BuildPatternTables(Rule::Freestyle);
 }
 
+// Renju's Black: two fours are forbidden and so no threat at all, worth
+// nothing to Black and nothing to take from it; two threes make at most a
+// three, a four with two threes at most a four. White's classes stay.
+TEST(PlusRules, RenjuBlackClasses) {
+    FreshStart();
+    BuildPatternTables(Rule::Renju);
+    BuildEvalTables();
+    struct ClassCase {
+        Pattern lines[DirectionCount];
+        CellClass black;
+        CellClass white;
+    };
+    const ClassCase cases[] = {
+        {{PatB4, PatB4, PatDead, PatDead}, ClassNone, ClassFlexFour},
+        {{PatF4, PatB4, PatDead, PatDead}, ClassNone, ClassFlexFour},
+        {{PatF5, PatB4, PatB4, PatDead}, ClassFive, ClassFive},
+        {{PatF4, PatF3, PatDead, PatDead}, ClassFlexFour, ClassFlexFour},
+        {{PatB4, PatF3, PatDead, PatDead}, ClassFourThree, ClassFourThree},
+        {{PatB4, PatF3, PatF3, PatDead}, ClassFour, ClassFourThree},
+        {{PatF3, PatF3, PatDead, PatDead}, ClassThree, ClassDoubleThree},
+        {{PatF3, PatB3, PatF2, PatDead}, ClassThree, ClassThree},
+    };
+    for (const ClassCase& c : cases) {
+        Pattern4 p4 = 0;
+        for (int d = 0; d < DirectionCount; ++d)
+            p4 = static_cast<Pattern4>(p4 | (c.lines[d] << (4 * d)));
+        SCOPED_TRACE(p4);
+        EXPECT_EQ(ClassOf(Black, p4), c.black);
+        EXPECT_EQ(ClassOf(White, p4), c.white);
+        const bool forbidden = c.black == ClassNone;
+        EXPECT_EQ(ForbiddenByLines(Black, p4), forbidden);
+        EXPECT_FALSE(ForbiddenByLines(White, p4));
+        EXPECT_EQ(evalTables.cellScore[Black][p4] == 0, forbidden);
+        EXPECT_EQ(evalTables.defence[Black][p4] == 0, forbidden);
+    }
+    // The rule-blind engine's Black keeps freestyle's classes.
+    BuildPatternTables(Rule::Renju, Rule::Freestyle);
+    EXPECT_EQ(ClassOf(Black, static_cast<Pattern4>(PatB4 | (PatB4 << 4))), ClassFlexFour);
+    BuildPatternTables(Rule::Freestyle);
+    BuildEvalTables();
+}
+
 // A whole board under each rule: the cell where Black's stone wins is a
 // five cell only where the rule lets that line win, and the VCF-critical
 // classes follow.

@@ -5,6 +5,7 @@
 // search finds that and never plays a forbidden point for Black.
 #include <gtest/gtest.h>
 
+#include "plus/movegen.h"
 #include "plus/renju.h"
 #include "plus/search.h"
 #include "plus/threats.h"
@@ -148,6 +149,40 @@ TEST(PlusRulesVcf, WhiteWinsByAForbiddenBlock) {
     BuildPatternTables(Rule::Standard);
     BuildEvalTables();
     EXPECT_EQ(VcfPlies(DrawBoard(15, ForbiddenBlockRows, White, 0, 5)), 0);
+    BuildPatternTables(Rule::Freestyle);
+    BuildEvalTables();
+}
+
+// White to move facing Black's flex-four cells: a double four and a double
+// four in one line (X.X*X.X), both forbidden, are no threat to defend, so
+// White's moves are not narrowed to the defences; a straight four is.
+TEST(PlusRulesVcf, ForbiddenFlexFoursAreNoThreat) {
+    FreshStart();
+    const struct {
+        const char* name;
+        std::vector<std::string_view> rows;
+        Rule rule;
+        MoveSet expected;
+    } cases[] = {
+        {"double four, renju", DoubleFourRows, Rule::Renju, MoveSet::All},
+        {"double four, standard", DoubleFourRows, Rule::Standard, MoveSet::Defend},
+        {"one-line double four, renju", {"..X.X.X.X..", "...O...O..."}, Rule::Renju, MoveSet::All},
+        {"one-line double four, standard",
+         {"..X.X.X.X..", "...O...O..."},
+         Rule::Standard,
+         MoveSet::Defend},
+        {"straight three, renju", {"...XXX.....", ".O.....O..."}, Rule::Renju, MoveSet::Defend},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildPatternTables(c.rule);
+        BuildEvalTables();
+        const Board board = DrawBoard(15, c.rows, White, 0, 4);
+        ScoredMove moves[MaxMoves];
+        MoveSet set = MoveSet::All;
+        GenerateMoves(board, moves, &set);
+        EXPECT_EQ(static_cast<int>(set), static_cast<int>(c.expected));
+    }
     BuildPatternTables(Rule::Freestyle);
     BuildEvalTables();
 }
