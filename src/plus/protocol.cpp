@@ -436,9 +436,9 @@ bool CommandSwap2Board() {
 
 // YXNBEST n: the n best moves, each searched with the ones before it left
 // out and reported in a MESSAGE line; the answer is the best of them, which
-// is not played. The turn's time is shared among the searches: each gets
-// what is left of it divided by the moves still to find, and none starts
-// once it is spent.
+// is not played. The searches share the turn: counted from the command's
+// start, the k-th may run until k/n of the turn's times, and none starts
+// once the turn's hard limit is spent.
 bool CommandNBest(std::string_view args) {
     int64_t n = 0;
     if (!RequireGame())
@@ -456,18 +456,22 @@ bool CommandNBest(std::string_view args) {
     const int count = static_cast<int>(std::min<int64_t>(n, empty));
     SearchLimits limits = MoveLimits();
     const TimePlan turn = limits.plan;
-    const uint32_t startTick = TickCount();
+    limits.fromStartTick = true;
+    limits.startTick = TickCount();
     Square best = NoSquare;
     for (int rank = 1; rank <= count; ++rank) {
         if (turn.timed) {
-            const int64_t spent =
-                static_cast<int64_t>(static_cast<uint32_t>(TickCount() - startTick));
-            const int64_t left = turn.maximumMs - spent;
-            if (rank > 1 && left <= 0)
+            const auto spent =
+                static_cast<int64_t>(static_cast<uint32_t>(TickCount() - limits.startTick));
+            if (rank > 1 && spent >= turn.maximumMs)
                 break;
-            const int movesLeft = count - rank + 1;
-            limits.plan.maximumMs = std::max<int64_t>(left, 0) / movesLeft;
-            limits.plan.optimumMs = std::min(turn.optimumMs / count, limits.plan.maximumMs);
+            // The shares in floating point: a turn's times can be near 2^31 ms.
+            const double share = static_cast<double>(rank) / count;
+            limits.plan.maximumMs =
+                static_cast<int64_t>(static_cast<double>(turn.maximumMs) * share);
+            limits.plan.optimumMs =
+                std::min(static_cast<int64_t>(static_cast<double>(turn.optimumMs) * share),
+                         limits.plan.maximumMs);
         }
         SearchReport report;
         if (!RunSearch(limits, report))

@@ -285,6 +285,8 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
     e.budget.maxNodes = limits.maxNodes;
     e.budget.stop = &e.stop;
     StartBudget(e.budget);
+    if (limits.fromStartTick)
+        e.budget.startTick = limits.startTick;
     NewSearch(e.tt);
     e.selDepth = 0;
     e.progressDepth.store(0);
@@ -330,12 +332,17 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
     // the other side one reply each, so the tree stays small.
     const int vcfFours = RootVcfFours;
     const VcfResult own = SearchVcf(b, e.vcf, e.budget, vcfFours);
-    if (own.plies > 0 && !excluded(own.line[0]))
+    // A win whose first move is left out (n-best), or not known, is no
+    // answer here: the search goes on without it.
+    const auto usable = [&](const VcfResult& r) {
+        return r.plies > 0 && r.line[0] != NoSquare && !excluded(r.line[0]);
+    };
+    if (usable(own))
         return Finish(e, own.line[0], WinIn(own.plies), 0, VcfLine(own));
 
     // Root VCT: a win by threes and fours, within its share of the budget.
     const VcfResult byThreats = RootVct(e, limits);
-    if (byThreats.plies > 0 && !excluded(byThreats.line[0]))
+    if (usable(byThreats))
         return Finish(e, byThreats.line[0], WinIn(byThreats.plies), 0, VcfLine(byThreats));
 
     // The other side's VCF: keep the moves that leave it none, if any do.

@@ -26,6 +26,10 @@ struct SearchLimits {
     // Root moves left out (the protocol's n-best search asks for the best
     // move after these).
     std::vector<Square> excluded;
+    // The plan's times count from this tick rather than from the search's
+    // own start: searches that share one turn (n-best, swap2) keep to it.
+    bool fromStartTick = false;
+    uint32_t startTick = 0;
 };
 
 // What a finished search hands back; the protocol formats it.

@@ -42,9 +42,10 @@ SearchReport Judge(const Judging& j, const std::vector<Square>& stones) {
     SearchLimits limits;
     limits.maxNodes = Swap2JudgeNodes;
     limits.plan.timed = j.budgetMs > 0;
-    if (limits.plan.timed)
-        limits.plan.optimumMs = limits.plan.maximumMs =
-            std::max<int64_t>(j.budgetMs - SpentMs(j), 1);
+    limits.plan.optimumMs = limits.plan.maximumMs = j.budgetMs;
+    // The whole decision keeps to the budget, counted from its start.
+    limits.fromStartTick = true;
+    limits.startTick = j.startTick;
     return Think(j.engine, limits);
 }
 
