@@ -51,8 +51,8 @@ constexpr std::array<int, NearCount> nearOffsets = MakeNearOffsets();
 void Tally(Board& b, Square s, int sign) {
     for (Color c : {Black, White}) {
         const Pattern4 p4 = b.pattern[c][static_cast<size_t>(s)];
-        b.classCount[c][ClassOf(p4)] += sign;
-        b.scoreSum[c] += sign * evalTables.cellScore[p4];
+        b.classCount[c][ClassOf(c, p4)] += sign;
+        b.scoreSum[c] += sign * evalTables.cellScore[c][p4];
     }
 }
 
@@ -73,8 +73,8 @@ void RefreshCell(Board& b, Square t, int d) {
         const Pattern4 next = static_cast<Pattern4>((p4 & ~(0xF << shift)) | (line << shift));
         if (next == p4)
             continue;
-        const CellWorth before = evalTables.worth[p4];
-        const CellWorth after = evalTables.worth[next];
+        const CellWorth before = evalTables.worth[c][p4];
+        const CellWorth after = evalTables.worth[c][next];
         --b.classCount[c][before.cls];
         ++b.classCount[c][after.cls];
         b.scoreSum[c] += after.score - before.score;
@@ -126,8 +126,8 @@ void ResetBoard(Board& board, int size) {
             SetCellCode(board, s, CellEmpty);
         }
     for (Color c : {Black, White}) {
-        board.classCount[c][ClassOf(0)] = board.squareCount;
-        board.scoreSum[c] = board.squareCount * evalTables.cellScore[0];
+        board.classCount[c][ClassOf(c, 0)] = board.squareCount;
+        board.scoreSum[c] = board.squareCount * evalTables.cellScore[c][0];
     }
     for (int i = 0; i < board.squareCount; ++i)
         for (int d = 0; d < DirectionCount; ++d)

@@ -48,7 +48,7 @@ inline bool IsEmpty(const Board& board, Square s) {
     return board.cell[static_cast<size_t>(s)] == CellEmpty;
 }
 inline CellClass ClassAt(const Board& board, Color c, Square s) {
-    return ClassOf(board.pattern[c][static_cast<size_t>(s)]);
+    return ClassOf(c, board.pattern[c][static_cast<size_t>(s)]);
 }
 inline bool BoardFull(const Board& board) {
     return board.moveCount >= board.size * board.size;

@@ -48,22 +48,26 @@ int16_t Clamp16(int v) {
 } // namespace
 
 void BuildEvalTables() {
-    for (int i = 0; i < Pattern4Count; ++i) {
-        const Pattern4 p4 = static_cast<Pattern4>(i);
-        bool valid = true;
-        for (int d = 0; d < DirectionCount; ++d)
-            valid = valid && PatternIn(p4, d) < PatternCount;
-        if (!valid) {
-            evalTables.cellScore[i] = evalTables.attack[i] = evalTables.defence[i] = 0;
-            evalTables.worth[i] = {0, ClassNone, 0};
-            continue;
+    for (Color c : {Black, White}) {
+        for (int i = 0; i < Pattern4Count; ++i) {
+            const Pattern4 p4 = static_cast<Pattern4>(i);
+            bool valid = true;
+            for (int d = 0; d < DirectionCount; ++d)
+                valid = valid && PatternIn(p4, d) < PatternCount;
+            // A cell the side may never play (renju's Black on two fours) is
+            // worth nothing to it, and nothing to take from it.
+            if (!valid || ForbiddenByLines(c, p4)) {
+                evalTables.cellScore[c][i] = evalTables.attack[c][i] = evalTables.defence[c][i] = 0;
+                evalTables.worth[c][i] = {0, ClassOf(c, p4), 0};
+                continue;
+            }
+            const CellClass cls = ClassOf(c, p4);
+            const int lines = LineSum(p4);
+            evalTables.cellScore[c][i] = Clamp16(lines + ClassBonus[cls]);
+            evalTables.attack[c][i] = Clamp16(lines + AttackBonus[cls]);
+            evalTables.defence[c][i] = Clamp16(lines + DefenceBonus[cls]);
+            evalTables.worth[c][i] = {evalTables.cellScore[c][i], cls, 0};
         }
-        const CellClass cls = ClassOf(p4);
-        const int lines = LineSum(p4);
-        evalTables.cellScore[i] = Clamp16(lines + ClassBonus[cls]);
-        evalTables.attack[i] = Clamp16(lines + AttackBonus[cls]);
-        evalTables.defence[i] = Clamp16(lines + DefenceBonus[cls]);
-        evalTables.worth[i] = {evalTables.cellScore[i], cls, 0};
     }
 }
 

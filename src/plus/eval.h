@@ -20,11 +20,13 @@ struct CellWorth {
     uint8_t unused;
 };
 
+// Each by [colour][four patterns]: the colours differ where the rule's
+// classes do (renju's Black).
 struct EvalTables {
-    int16_t cellScore[Pattern4Count]; // what the cell is worth to its side
-    CellWorth worth[Pattern4Count];   // the same with the class
-    int16_t attack[Pattern4Count];    // move ordering: a stone of the side to move there
-    int16_t defence[Pattern4Count];   // move ordering: the cell taken from the other side
+    int16_t cellScore[2][Pattern4Count]; // what the cell is worth to its side
+    CellWorth worth[2][Pattern4Count];   // the same with the class
+    int16_t attack[2][Pattern4Count];    // move ordering: a stone of the side to move there
+    int16_t defence[2][Pattern4Count];   // move ordering: the cell taken from the other side
 };
 extern EvalTables evalTables;
 

@@ -1,13 +1,15 @@
 #include "plus/movegen.h"
 
 #include "plus/eval.h"
+#include "plus/renju.h"
 
 namespace plus {
 
 int32_t MoveScore(const Board& board, Square s) {
     const Color c = board.toMove;
-    return evalTables.attack[board.pattern[c][static_cast<size_t>(s)]] +
-           evalTables.defence[board.pattern[Opponent(c)][static_cast<size_t>(s)]];
+    const Color o = Opponent(c);
+    return evalTables.attack[c][board.pattern[c][static_cast<size_t>(s)]] +
+           evalTables.defence[o][board.pattern[o][static_cast<size_t>(s)]];
 }
 
 bool IsQuietMove(const Board& board, Square s) {
@@ -27,7 +29,7 @@ int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
         chosen = MoveSet::Win;
     else if (board.classCount[o][ClassFive] > 0)
         chosen = MoveSet::Block;
-    else if (board.classCount[o][ClassFlexFour] > 0)
+    else if (HasPlayableFlexFour(board, o)) // renju: not where Black may not play it
         chosen = MoveSet::Defend;
     if (set != nullptr)
         *set = chosen;
@@ -53,6 +55,8 @@ int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
                 break;
             case MoveSet::All: break;
         }
+        // Renju: Black never plays a forbidden point.
+        take = take && MayPlay(board, c, s);
         if (take)
             moves[n++] = {s, MoveScore(board, s)};
     }

@@ -54,41 +54,71 @@ enum CellClass : uint8_t {
     ClassCount
 };
 
+// What a side's line must be to win, under a rule: the knowledge each
+// colour's line table is built from.
+enum class FiveRule : uint8_t {
+    FiveOrMore,    // freestyle, and White in renju: an overline wins too
+    ExactFive,     // standard, and Black in renju: six or more in a row is nothing
+    ExactFiveOpen, // caro: exactly five, and not shut at both ends by the other side
+};
+FiveRule FiveRuleOf(Rule rule, Color c);
+
 // Half the length of the line window: cells that far on each side of a cell
 // decide its pattern. Four suffice when overlines win; an exact five also
 // needs the cell beyond each end.
 int RuleHalfWindow(Rule rule);
 
 struct PatternTables {
+    // The game's rule: renju's forbidden points follow it.
     Rule rule = Rule::Freestyle;
+    // The rule the line tables were built for: the game's rule, or freestyle
+    // for a rule-blind engine (a testing aid, INFO zelvora_rule_blind).
+    Rule knowledge = Rule::Freestyle;
     int half = 4;
     // [colour][neighbour key]: the 2*half cells around the cell, two bits
     // each, nearest the low end first, the cell itself left out.
     std::vector<uint8_t> line[2];
     // Both sides at once: Black's pattern in the low nibble, White's above.
     std::vector<uint8_t> lineBoth;
-    CellClass cellClass[Pattern4Count];
+    // [colour][four patterns]: the class of a cell for that side; renju's
+    // Black has its own (ClassifyRenjuBlackCell).
+    CellClass cellClass[2][Pattern4Count];
 };
 
 // The process-wide tables, rebuilt only when the rule changes.
 extern PatternTables patternTables;
 
-// Builds patternTables for `rule` (a no-op when they already hold it).
-void BuildPatternTables(Rule rule);
+// Builds patternTables for the game's `rule` with line tables of the rule
+// `knowledge` (a no-op when they already hold both).
+void BuildPatternTables(Rule rule, Rule knowledge);
+inline void BuildPatternTables(Rule rule) {
+    BuildPatternTables(rule, rule);
+}
 
 inline Pattern LinePattern(Color c, uint32_t neighbourKey) {
     return static_cast<Pattern>(patternTables.line[c][neighbourKey]);
 }
-inline CellClass ClassOf(Pattern4 p4) {
-    return patternTables.cellClass[p4];
+inline CellClass ClassOf(Color c, Pattern4 p4) {
+    return patternTables.cellClass[c][p4];
 }
 
 // The class of a cell from its four patterns, as the table holds it.
 CellClass ClassifyCell(const Pattern (&patterns)[DirectionCount]);
 
+// The class for Black under renju's line tables, where a move of two fours
+// is forbidden and so no threat at all (ClassNone); two threes are at most a
+// three and a four with two threes at most a four, as the full judgement
+// decides when the move comes (renju.h); the rest as ClassifyCell.
+CellClass ClassifyRenjuBlackCell(const Pattern (&patterns)[DirectionCount]);
+
+// Whether Black's four patterns alone make its move forbidden: renju's line
+// knowledge, two fours and no five.
+bool ForbiddenByLines(Color c, Pattern4 p4);
+
 // The pattern of the cell marked '*' in a line drawn as text for the side
-// playing 'X': 'O' the other side's stones, '.' empty, '|' the edge of the
-// board; cells beyond the text are empty. Looked up in the current tables.
-Pattern PatternOfText(std::string_view text);
+// playing 'X' (Black unless `side` says otherwise): 'O' the other side's
+// stones, '.' empty, '|' the edge of the board; cells beyond the text are
+// empty. Looked up in the current tables.
+Pattern PatternOfText(std::string_view text, Color side = Black);
 
 } // namespace plus

@@ -9,6 +9,7 @@
 #include "plus/commands.h"
 #include "plus/eval.h"
 #include "plus/pattern.h"
+#include "plus/renju.h"
 #include "plus/swap2.h"
 
 namespace plus {
@@ -19,8 +20,9 @@ Engine engine;
 namespace {
 
 // What the process takes besides the transposition table: code, the pattern
-// and evaluation tables (up to 2 MiB for the exact-five rules), the VCF
-// table, the stacks and the allocator's own share.
+// and evaluation tables (up to 2 MiB for the exact-five rules, and renju's
+// line shapes, a third of a MiB), the VCF table, the stacks and the
+// allocator's own share.
 constexpr int64_t ProcessBaseBytes = int64_t{12} << 20;
 // The table gets this share of what the limit leaves.
 constexpr double TableMemoryShare = 0.8;
@@ -28,6 +30,7 @@ constexpr int64_t MinimumTableBytes = int64_t{1} << 20;
 
 // The INFO rule bits.
 constexpr int RuleExactFive = 1;
+constexpr int RuleContinuous = 2;
 constexpr int RuleRenju = 4;
 constexpr int RuleCaro = 8;
 
@@ -94,9 +97,11 @@ void Message(std::string_view text) {
     WriteLine(line);
 }
 
-// The rules the pattern tables know; renju is not among them yet, and its
-// bit alone plays freestyle.
+// The rule of the INFO rule bits; renju's bit goes before caro's and caro's
+// before the exact five's, which both of them imply.
 Rule RuleOf(int code) {
+    if (code & RuleRenju)
+        return Rule::Renju;
     if (code & RuleCaro)
         return Rule::Caro;
     if (code & RuleExactFive)
@@ -180,14 +185,10 @@ SearchLimits MoveLimits() {
 }
 
 void WriteRuleNotice() {
-    if (!session.ruleNoticeDue || session.ruleNoticeGiven)
+    if (!session.continuousNoticeDue || session.continuousNoticeGiven)
         return;
-    session.ruleNoticeGiven = true;
-    const Rule played = RuleOf(session.ruleCode);
-    Message(std::string("renju is not supported yet: playing ") +
-            (played == Rule::Caro       ? "caro (exactly five, not shut at both ends)"
-             : played == Rule::Standard ? "standard (exactly five)"
-                                        : "freestyle (five or more wins)"));
+    session.continuousNoticeGiven = true;
+    Message("the continuous game (rule bit 2) is not supported: the game ends at the first five");
 }
 
 // Searches, plays and answers the engine's move. False when END came during
@@ -487,20 +488,41 @@ bool CommandNBest(std::string_view args) {
     return true;
 }
 
+// YXSHOWFORBID: Black's forbidden points for a GUI to mark, as Yixin-Board
+// reads them: "FORBID" and each point's x and y in two digits, all in one
+// line ("FORBID 0708" is 7,8); "FORBID" alone when there is none or the
+// rule has none.
+void CommandShowForbid() {
+    std::string line = "FORBID ";
+    if (session.started && ForbiddenPointsApply()) {
+        Square points[MaxMoves];
+        const int n = ForbiddenPoints(engine.board, points);
+        for (int i = 0; i < n; ++i) {
+            for (int coordinate : {SquareX(points[i]), SquareY(points[i])}) {
+                line += static_cast<char>('0' + coordinate / 10);
+                line += static_cast<char>('0' + coordinate % 10);
+            }
+        }
+    }
+    WriteLine(Trim(line));
+}
+
 void CommandShowInfo() {
     session.detailAsked = true;
     Message("INFO MAX_THREAD_NUM 1");
     Message("INFO MAX_HASH_SIZE " + std::to_string(TableBytesFor(session.maxMemory) / 1024));
 }
 
-void ApplyRule(int code) {
-    session.ruleCode = code;
-    if ((code & RuleRenju) != 0)
-        session.ruleNoticeDue = true;
-    const Rule rule = RuleOf(code);
-    if (rule == patternTables.rule && engine.board.half == patternTables.half)
+// The tables of the session's rule, and the board's patterns under them.
+void ApplyRule() {
+    const Rule rule = RuleOf(session.ruleCode);
+    const Rule knowledge = session.ruleBlind ? Rule::Freestyle : rule;
+    if (rule == Rule::Renju)
+        PrepareRenjuTables();
+    if (rule == patternTables.rule && knowledge == patternTables.knowledge &&
+        engine.board.half == patternTables.half)
         return;
-    BuildPatternTables(rule);
+    BuildPatternTables(rule, knowledge);
     BuildEvalTables();
     // The stones stay; their patterns are worked out under the new rule.
     if (session.started)
@@ -547,7 +569,13 @@ void CommandInfo(std::string_view args) {
     } else if (key == "max_node") {
         session.maxNodes = static_cast<uint64_t>(std::max<int64_t>(value, 0));
     } else if (key == "rule") {
-        ApplyRule(static_cast<int>(std::clamp<int64_t>(value, 0, 255)));
+        session.ruleCode = static_cast<int>(std::clamp<int64_t>(value, 0, 255));
+        if ((session.ruleCode & RuleContinuous) != 0)
+            session.continuousNoticeDue = true;
+        ApplyRule();
+    } else if (key == "zelvora_rule_blind") {
+        session.ruleBlind = value != 0;
+        ApplyRule();
     } else if (key == "game_type") {
         session.gameType = static_cast<int>(std::clamp<int64_t>(value, -1, 255));
     } else if (key == "show_detail") {
@@ -588,6 +616,8 @@ bool Dispatch(const CommandLine& c) {
         return CommandSwap2Board();
     else if (w == "YXSHOWINFO")
         CommandShowInfo();
+    else if (w == "YXSHOWFORBID")
+        CommandShowForbid();
     else if (w == "YXBOARD")
         CommandYxBoard();
     else if (w == "YXNBEST")

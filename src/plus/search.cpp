@@ -5,6 +5,7 @@
 
 #include "plus/eval.h"
 #include "plus/movegen.h"
+#include "plus/renju.h"
 
 namespace plus {
 
@@ -95,15 +96,16 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
     const Color c = b.toMove;
     const Color o = Opponent(c);
 
-    // Decided at once: an own five, two fours of the other side, a flex four.
+    // Decided at once: an own five, two fours of the other side (or, in
+    // renju, one whose block is Black's forbidden point), a flex four.
     if (b.classCount[c][ClassFive] > 0)
         return WinIn(ply + 1);
     const int opponentFives = b.classCount[o][ClassFive];
     if (opponentFives > 0) {
         Square cells[2];
-        if (FindFiveCells(b, o, cells, 2) >= 2)
+        if (FindFiveCells(b, o, cells, 2) >= 2 || !MayPlay(b, c, cells[0]))
             return LossIn(ply + 2);
-    } else if (b.classCount[c][ClassFlexFour] > 0) {
+    } else if (HasPlayableFlexFour(b, c)) {
         return WinIn(ply + 3);
     }
     if (BoardFull(b))
@@ -301,12 +303,14 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
                                             [&](const ScoredMove& m) { return excluded(m.move); }) -
                              moves);
     if (count == 0) {
-        // No stone near any empty cell: any empty cell will do.
-        for (int i = 0; i < b.squareCount && count == 0; ++i) {
-            const Square s = b.squares[static_cast<size_t>(i)];
-            if (IsEmpty(b, s) && !excluded(s))
-                moves[count++] = {s, 0};
-        }
+        // No stone near any empty cell, or (renju) Black's only block is
+        // forbidden: any empty cell will do, one that Black may play first.
+        for (const bool legalOnly : {true, false})
+            for (int i = 0; i < b.squareCount && count == 0; ++i) {
+                const Square s = b.squares[static_cast<size_t>(i)];
+                if (IsEmpty(b, s) && !excluded(s) && (!legalOnly || MayPlay(b, b.toMove, s)))
+                    moves[count++] = {s, 0};
+            }
         if (count == 0)
             return Finish(e, NoSquare, 0, 0, {});
     }

@@ -4,6 +4,7 @@
 
 #include "plus/eval.h"
 #include "plus/movegen.h"
+#include "plus/renju.h"
 
 namespace plus {
 
@@ -30,9 +31,11 @@ int AttackerFours(const Board& b, Color c, Square* moves) {
         if (b.near[static_cast<size_t>(s)] == 0 || !IsEmpty(b, s))
             continue;
         const CellClass cls = ClassAt(b, c, s);
+        if ((cls != ClassFourThree && cls != ClassFour) || !MayPlay(b, c, s))
+            continue;
         if (cls == ClassFourThree)
             moves[n++] = s;
-        else if (cls == ClassFour)
+        else
             later[laterCount++] = s;
     }
     for (int i = 0; i < laterCount; ++i)
@@ -58,15 +61,12 @@ int VcfNode(VcfSearch& v, int fours, int ply) {
     if (defenderFiveCount >= 2)
         return 0;
     if (defenderFiveCount == 0 && b.classCount[c][ClassFlexFour] > 0) {
-        for (int i = 0; i < b.squareCount; ++i) {
-            const Square s = b.squares[static_cast<size_t>(i)];
-            if (IsEmpty(b, s) && ClassAt(b, c, s) == ClassFlexFour) {
-                v.result.line[ply] = s;
-                break;
-            }
+        const Square flexFour = FirstPlayable(b, c, ClassFlexFour);
+        if (flexFour != NoSquare) {
+            v.result.line[ply] = flexFour;
+            v.result.lineLength = ply + 1;
+            return 3;
         }
-        v.result.lineLength = ply + 1;
-        return 3;
     }
     if (fours <= 1 || ply + 4 > MaxVcfLine)
         return 0;
@@ -88,7 +88,7 @@ int VcfNode(VcfSearch& v, int fours, int ply) {
     if (defenderFiveCount == 1) {
         // The defender's four must be blocked, and the block must be a four.
         const CellClass cls = ClassAt(b, c, defenderFives[0]);
-        if (cls == ClassFour || cls == ClassFourThree)
+        if ((cls == ClassFour || cls == ClassFourThree) && MayPlay(b, c, defenderFives[0]))
             moves[count++] = defenderFives[0];
     } else {
         count = AttackerFours(b, c, moves);
@@ -101,7 +101,12 @@ int VcfNode(VcfSearch& v, int fours, int ply) {
         MakeMove(b, m);
         Square block[2];
         const int blocks = FiveCellsThrough(b, c, m, block, 2);
-        if (blocks == 1 && b.classCount[o][ClassFive] == 0) {
+        if (blocks == 1 && b.classCount[o][ClassFive] == 0 && !MayPlay(b, o, block[0])) {
+            // Renju: the block is Black's forbidden point, so the five comes.
+            found = 3;
+            v.result.line[ply] = m;
+            v.result.lineLength = ply + 1;
+        } else if (blocks == 1 && b.classCount[o][ClassFive] == 0) {
             MakeMove(b, block[0]);
             const int below = VcfNode(v, fours - 1, ply + 2);
             UndoMove(b);
@@ -143,13 +148,21 @@ int VctAttacker(VcfSearch& v, int moves, int ply) {
     const Color o = Opponent(c);
     if (CountNode(v.budget))
         return 0;
-    if (b.classCount[c][ClassFive] > 0)
+    // A win at once names its move at the root too (the root's VCF, which
+    // finds these first, may have had its move left out).
+    if (b.classCount[c][ClassFive] > 0) {
+        if (ply == 0)
+            FindFiveCells(b, c, &v.result.line[0], 1);
         return 1;
+    }
     const int defenderFives = b.classCount[o][ClassFive];
     if (defenderFives >= 2)
         return 0;
-    if (defenderFives == 0 && b.classCount[c][ClassFlexFour] > 0)
+    if (defenderFives == 0 && HasPlayableFlexFour(b, c)) {
+        if (ply == 0)
+            v.result.line[0] = FirstPlayable(b, c, ClassFlexFour);
         return 3;
+    }
     if (moves <= 0)
         return 0;
     const uint64_t key = b.hash ^ VctAttackerSalt;
@@ -166,16 +179,18 @@ int VctAttacker(VcfSearch& v, int moves, int ply) {
     int count = 0;
     if (defenderFives == 1) {
         // The defender's four is blocked first; the threat may still stand.
+        // (Renju: Black cannot block on a forbidden point.)
         FindFiveCells(b, o, &candidates[0].move, 1);
-        candidates[count++].score = 0;
+        candidates[0].score = 0;
+        count = MayPlay(b, c, candidates[0].move) ? 1 : 0;
     } else {
         // Against a flex-four threat of the defender only fours are quick enough.
-        const CellClass least = b.classCount[o][ClassFlexFour] > 0 ? ClassFour : ClassThree;
+        const CellClass least = HasPlayableFlexFour(b, o) ? ClassFour : ClassThree;
         for (int i = 0; i < b.squareCount; ++i) {
             const Square s = b.squares[static_cast<size_t>(i)];
             if (b.near[static_cast<size_t>(s)] == 0 || !IsEmpty(b, s))
                 continue;
-            if (ClassAt(b, c, s) >= least)
+            if (ClassAt(b, c, s) >= least && MayPlay(b, c, s))
                 candidates[count++] = {s, MoveScore(b, s)};
         }
         std::sort(candidates, candidates + count, [](const ScoredMove& x, const ScoredMove& y) {
@@ -215,7 +230,7 @@ int VctDefender(VcfSearch& v, int moves, int ply) {
         return 0;
     if (b.classCount[a][ClassFive] >= 2)
         return 2;
-    if (b.classCount[a][ClassFive] == 0 && b.classCount[a][ClassFlexFour] == 0)
+    if (b.classCount[a][ClassFive] == 0 && !HasPlayableFlexFour(b, a))
         return 0;
     const uint64_t key = b.hash ^ VctDefenderSalt;
     VcfEntry& entry = EntryOf(v.table, key);
@@ -226,7 +241,9 @@ int VctDefender(VcfSearch& v, int moves, int ply) {
 
     ScoredMove answers[MaxMoves];
     const int count = GenerateMoves(b, answers);
-    int longest = 0;
+    // Renju: Black's every answer is forbidden; the five comes next, or the
+    // flex four and then the five.
+    int longest = count > 0 ? 0 : b.classCount[a][ClassFive] > 0 ? 2 : 4;
     for (int i = 0; i < count; ++i) {
         MakeMove(b, answers[i].move);
         const int below = VctAttacker(v, moves, ply + 1);

@@ -50,8 +50,9 @@ constexpr uint8_t StoneCode(Color c) {
     return static_cast<uint8_t>(c + 1);
 }
 
-// The game rule: what counts as a win. The pattern tables are built for it.
-enum class Rule : uint8_t { Freestyle, Standard, Caro };
+// The game rule: what counts as a win, and in renju which moves Black may
+// not play. The pattern tables are built for it.
+enum class Rule : uint8_t { Freestyle, Standard, Caro, Renju };
 
 using Value = int32_t;
 // A proven result carries its distance: a win found N plies from the root is

@@ -48,11 +48,7 @@ int PlayGame(int size, uint64_t nodes, bool& fiveMade) {
         if (ply == 0) {
             input += "BEGIN\r\n";
         } else {
-            input += "BOARD\r\n";
-            for (const auto& [x, y, c] : referee.stones)
-                input += std::to_string(x) + "," + std::to_string(y) + "," +
-                         (c == mover ? "1" : "2") + "\r\n";
-            input += "DONE\r\n";
+            input += BoardBlock(referee.stones, mover);
         }
         FreshStart(input);
         ProtocolLoop();

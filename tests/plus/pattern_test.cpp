@@ -84,7 +84,7 @@ TEST(PlusPattern, CellClasses) {
         Pattern4 p4 = 0;
         for (int d = 0; d < DirectionCount; ++d)
             p4 = static_cast<Pattern4>(p4 | (c.lines[d] << (4 * d)));
-        EXPECT_EQ(ClassOf(p4), c.expected);
+        EXPECT_EQ(ClassOf(Black, p4), c.expected);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,16 @@ inline Board DrawBoard(int size, const std::vector<std::string_view>& rows, Colo
     }
     SetToMove(board, toMove);
     return board;
+}
+
+// A BOARD ... DONE block from the mover's side: each stone x, y and the
+// side (0 or 1) that played it.
+inline std::string BoardBlock(const std::vector<std::array<int, 3>>& stones, int mover) {
+    std::string block = "BOARD\r\n";
+    for (const auto& [x, y, side] : stones)
+        block += std::to_string(x) + "," + std::to_string(y) + "," + (side == mover ? "1" : "2") +
+                 "\r\n";
+    return block + "DONE\r\n";
 }
 
 inline std::string SquareName(Square s) {

@@ -2,7 +2,7 @@
 // injected clock: a stop that comes during a search, END during a search,
 // commands queued behind a search, live reports only where a GUI asked for
 // them, a takeback that leaves the engine where a fresh set-up would, and the
-// notice of a rule the engine cannot play yet.
+// notice of a rule bit the engine does not play.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -184,19 +184,19 @@ TEST(PlusSearchProtocol, NBestGivesDistinctMovesAndPlaysNone) {
     }
 }
 
-// A rule with renju's bit: the rule played is said once, in a MESSAGE just
-// before the next move's report, and never again; other rules say nothing.
-TEST(PlusSearchProtocol, RenjuIsSaidOnceBeforeTheNextMove) {
+// A rule with the continuous game's bit, which the engine does not play: it
+// is said once, in a MESSAGE just before the next move's report, and never
+// again; the rules the engine plays say nothing.
+TEST(PlusSearchProtocol, AContinuousGameIsSaidOnceBeforeTheNextMove) {
+    const char* continuous =
+        "MESSAGE the continuous game (rule bit 2) is not supported: the game ends at the first "
+        "five";
     const struct {
         int rule;
         const char* notice; // nullptr: none
     } cases[] = {
-        {0, nullptr},
-        {1, nullptr},
-        {4, "MESSAGE renju is not supported yet: playing freestyle (five or more wins)"},
-        {5, "MESSAGE renju is not supported yet: playing standard (exactly five)"},
-        {12, "MESSAGE renju is not supported yet: playing caro (exactly five, not shut at both "
-             "ends)"},
+        {0, nullptr},    {1, nullptr},    {4, nullptr},  {8, nullptr},
+        {2, continuous}, {6, continuous}, {12, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
