@@ -35,10 +35,22 @@ struct EntryState {
 EntryState entry;
 
 #ifdef __EMSCRIPTEN__
-// A zero sleep is a turn of the event loop: the worker's messages and timers
-// run, then the search goes on where it paused.
+// One turn of the worker's event loop: its messages and timers run, then the
+// search goes on where it paused. A message to itself rather than
+// emscripten_sleep(0), whose timer the browser holds back by some 4 ms once
+// timers nest, which cost about a fifth of the speed at a pause every 25 ms
+// (web/tests/plus_speed.mjs). A message is no timer: the worker's messages
+// from the page (a stop) and its own timers take their turns beside it.
+EM_ASYNC_JS(void, YieldToWorker, (), {
+    await new Promise((resolve) = > {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = resolve;
+        channel.port2.postMessage(0);
+    });
+});
+
 void PauseForWorker() {
-    emscripten_sleep(0);
+    YieldToWorker();
 }
 #endif
 
