@@ -41,13 +41,15 @@ EntryState entry;
 // timers nest, which cost about a fifth of the speed at a pause every 25 ms
 // (web/tests/plus_speed.mjs). A message is no timer: the worker's messages
 // from the page (a stop) and its own timers take their turns beside it.
+// clang-format off (the body is JavaScript)
 EM_ASYNC_JS(void, YieldToWorker, (), {
-    await new Promise((resolve) = > {
-        const channel = new MessageChannel();
+    await new Promise(function(resolve) {
+        var channel = new MessageChannel();
         channel.port1.onmessage = resolve;
         channel.port2.postMessage(0);
     });
 });
+// clang-format on
 
 void PauseForWorker() {
     YieldToWorker();

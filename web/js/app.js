@@ -20,7 +20,7 @@ import {
 import { boardPicture, renderBoard } from './board_view.js';
 import { availableEngines, EngineCatalogue } from './engines.js';
 import { createManager, EngineRefusal } from './manager.js';
-import { describeReport, parseRealtimeBest, parseSearchReport } from './messages.js';
+import { describeReport, parseCandidate, parseRealtimeBest, parseSearchReport } from './messages.js';
 
 const CandidateCount = 5;
 const LogLineLimit = 4000;
@@ -86,6 +86,13 @@ function showReport(text) {
   const best = parseRealtimeBest(text);
   if (best && state.busy === 'move') {
     ui.thinkingText.textContent = `${state.descriptor.name} is thinking: best so far ${best.x},${best.y}`;
+    return;
+  }
+  // An n-best search reports candidates, for the heat map and the list; the
+  // panel keeps the report of the last move.
+  if (state.busy === 'analysis') {
+    const candidate = parseCandidate(text);
+    if (candidate) ui.thinkingText.textContent = `${state.descriptor.name}: ${candidate.x},${candidate.y} ${candidate.score.text}`;
     return;
   }
   const report = parseSearchReport(text);

@@ -119,11 +119,6 @@ describe('playing the classic engine', () => {
 
     await assertMarkedFive(page, 'white');
 
-    // The picture for the README: the finished game, numbers on, the log open.
-    await page.click('summary');
-    await page.screenshot({ path: join(outputDir, 'screenshot.png'), fullPage: true });
-    if (process.env.ZELVORA_WEB_SCREENSHOT) copyFileSync(join(outputDir, 'screenshot.png'), process.env.ZELVORA_WEB_SCREENSHOT);
-
     // After the end a click plays nothing and says why.
     await clickCell(page, '0,0');
     assert.match(await status(page), /Not played: the game is over: White has five in a row/);
@@ -527,14 +522,20 @@ describe('Zelvora Plus', { skip: plusBuilt ? false : 'no Plus engine in build/we
   });
 
   test("the heat map shows the engine's n best moves, as its NBEST lines rank them", async () => {
-    const page = await openPage(browser, site.url, { engine: 'plus', time: '2000', side: 'none' });
-    await page.fill('#moves', '9,9 10,10 9,10 10,9');
+    const page = await openPage(browser, site.url, { engine: 'plus', time: '1000', side: 'none' });
+    await page.check('#numbers');
+    await page.fill('#moves', '9,9 10,10 9,10 10,9 8,8 11,11 11,8');
     await page.click('#load');
+    await page.click('#engine-move');
+    await idle(page);
+    const board = await stones(page);
+    assert.equal(board.length, 8);
     await page.click('#analyse');
     await idle(page);
     const log = await engineLog(page);
     const sent = sentLines(log);
-    assert.deepEqual(sent.slice(sent.lastIndexOf('YXBOARD')), ['YXBOARD', '9,9,1', '10,10,2', '9,10,1', '10,9,2', 'DONE', 'YXNBEST 5']);
+    const owner = (s) => (s.colour === 'black' ? 1 : 2);
+    assert.deepEqual(sent.slice(sent.lastIndexOf('YXBOARD')), ['YXBOARD', ...board.map((s) => `${s.cell},${owner(s)}`), 'DONE', 'YXNBEST 5']);
     const nbest = receivedLines(log).filter((l) => l.startsWith('MESSAGE NBEST ')).map((l) => l.split(' '));
     assert.equal(nbest.length, 5);
     const heat = await page.$$eval('[data-candidate]', (nodes) => nodes.map((n) => [n.dataset.candidate, n.getAttribute('fill')]));
@@ -544,6 +545,15 @@ describe('Zelvora Plus', { skip: plusBuilt ? false : 'no Plus engine in build/we
     assert.equal(list.length, 5);
     assert.deepEqual(heat[0], [list[0].split(' ')[0], 'hsl(0, 85%, 55%)']);
     assert.match(await status(page), /The 5 best moves for Black/);
+    // The panel still shows the report of the engine's move.
+    const report = receivedLines(log).filter((l) => l.startsWith('MESSAGE depth ')).at(-1).split(' ');
+    assert.equal(await page.textContent('#report-pv'), report.slice(report.indexOf('pv') + 1).join(' '));
+
+    // The picture for the README: the engine's last report, the heat map,
+    // move numbers on, the protocol log open.
+    await page.click('summary');
+    await page.screenshot({ path: join(outputDir, 'screenshot.png'), fullPage: true });
+    if (process.env.ZELVORA_WEB_SCREENSHOT) copyFileSync(join(outputDir, 'screenshot.png'), process.env.ZELVORA_WEB_SCREENSHOT);
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
