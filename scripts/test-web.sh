@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The web stage of the test command: builds the page and the classic engine
-# as WebAssembly (scripts/build-web.sh -> build/web), then runs the page's
+# The web stage of the test command: builds the page and both engines as
+# WebAssembly (scripts/build-web.sh -> build/web), then runs the page's
 # tests with Node.js' test runner: its own bookkeeping (web/tests/*.test.mjs
 # without a browser) and the browser tests, in Debian's Chromium, headless,
-# driven by playwright-core, which compare the engine's replies in the
-# browser with the native build/release/pbrain-zelvora's.
+# driven by playwright-core, which compare the engines' replies in the
+# browser with the native build/release/pbrain-zelvora's and
+# pbrain-zelvora-plus's.
 #   bash scripts/test-web.sh [--screenshot]   (--screenshot: also renews web/screenshot.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,11 +14,11 @@ bash scripts/install-deps.sh
 
 jobs=${ZELVORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-echo "== web: the native engine the browser tests compare with"
+echo "== web: the native engines the browser tests compare with"
 if [ ! -f build/release/build.ninja ]; then
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVORA_WERROR=ON >/dev/null
 fi
-cmake --build build/release --target pbrain-zelvora -j "$jobs"
+cmake --build build/release --target pbrain-zelvora pbrain-zelvora-plus -j "$jobs"
 
 echo "== web: the page and its engines"
 bash scripts/build-web.sh

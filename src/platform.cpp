@@ -385,6 +385,10 @@ bool QueuedLine(std::string& line) {
 } // namespace
 
 void StartInputReader(InputFilter filter) {
+    if (platform.mode == PlatformQueued) {
+        platform.queuedFilter = filter;
+        return;
+    }
     ReadAhead& ahead = Ahead();
     StopInputReader();
     {
@@ -402,6 +406,7 @@ void StartInputReader(InputFilter filter) {
 }
 
 void StopInputReader() {
+    platform.queuedFilter = nullptr;
     if (!ReadingAhead())
         return;
     ReadAhead& ahead = Ahead();
@@ -523,8 +528,35 @@ void PlatformQueueInput(std::string_view bytes) {
         platform.scriptChunks.clear();
         platform.nextChunk = 0;
     }
-    platform.scriptChunks.emplace_back(bytes);
+    if (platform.mode == PlatformQueued && platform.queuedFilter != nullptr) {
+        // Handed over in a pause of the loop: the filter's look comes first,
+        // before the loop reads on.
+        std::string kept;
+        for (const std::string& line : SplitIntoLines(bytes))
+            if (platform.queuedFilter(line))
+                kept += line + "\n";
+        if (kept.empty())
+            return;
+        platform.scriptChunks.push_back(std::move(kept));
+    } else {
+        platform.scriptChunks.emplace_back(bytes);
+    }
     platform.inputEnded = false;
+}
+
+void PlatformSetHostPause(HostPause pause) {
+    platform.hostPause = pause;
+    platform.lastHostPause = SystemTick();
+}
+
+void PauseForHost() {
+    if (platform.hostPause == nullptr || platform.mode != PlatformQueued)
+        return;
+    const uint32_t now = SystemTick();
+    if (now - platform.lastHostPause < platform.hostPauseIntervalMs)
+        return;
+    platform.hostPause();
+    platform.lastHostPause = SystemTick();
 }
 
 std::string PlatformTakeOutput() {

@@ -47,6 +47,16 @@ enum PlatformMode { PlatformReal, PlatformScripted, PlatformQueued };
 // with nothing queued (see Platform::scriptChunkDelays).
 constexpr uint32_t ScriptWhenIdle = UINT32_MAX;
 
+// Reading ahead (StartInputReader): sees each line as soon as it is read and
+// returns whether the line is queued for ReadLine as well.
+using InputFilter = bool (*)(const std::string& line);
+// A host's pause (queued mode, PlatformSetHostPause): the loop waits inside
+// it while the host hands over input and takes the replies written so far.
+using HostPause = void (*)();
+// Queued mode: the least time between two host pauses by default, short
+// enough that a stop handed over in one acts within a tenth of a second.
+constexpr uint32_t DefaultHostPauseIntervalMs = 25;
+
 struct Platform {
     PlatformMode mode = PlatformReal;
     LineSplitter splitter;
@@ -79,6 +89,12 @@ struct Platform {
     uint32_t lineTickReads = 0;
     uint32_t lineStartTick = 0;
     uint64_t randomState = 0;
+    // Queued mode: the reading-ahead filter while the loop reads ahead (no
+    // thread reads there), and the host's pause with its pacing.
+    InputFilter queuedFilter = nullptr;
+    HostPause hostPause = nullptr;
+    uint32_t hostPauseIntervalMs = DefaultHostPauseIntervalMs;
+    uint32_t lastHostPause = 0;
 };
 
 extern Platform platform;
@@ -102,13 +118,21 @@ void WaitForInput(uint32_t milliseconds);
 // out the queued lines. `filter` sees each line on that thread as soon as it
 // is read (a stop command must act while the engine thinks) and returns
 // whether the line is queued as well. Only the thread that calls ReadLine
-// writes replies, so replies never interleave.
-using InputFilter = bool (*)(const std::string& line);
+// writes replies, so replies never interleave. Queued mode starts no thread:
+// the host hands over lines while the loop waits in a host pause, and the
+// filter sees them there (PlatformQueueInput).
 void StartInputReader(InputFilter filter);
 // Ends reading ahead. Scripted mode: the reader is joined and the input not
 // yet read is dropped. Real mode: the reader stays blocked in its read until
 // the process ends; it touches nothing that exit destroys.
 void StopInputReader();
+
+// Called now and then by a long computation (Plus's search, at each of its
+// clock checks) so that a host without threads can act meanwhile: in queued
+// mode with a host pause set, once hostPauseIntervalMs have passed since the
+// last pause (0: at every call), the host's pause runs. Elsewhere it does
+// nothing, so a native engine behaves alike with or without the calls.
+void PauseForHost();
 
 // A uniformly distributed integer from 0 to `bound` inclusive.
 uint32_t RandomUpTo(uint32_t bound);
@@ -129,8 +153,13 @@ void PlatformUseQueued();
 // read so far, and the input counts as not ended again, so the next ReadLine
 // returns them (a loop that saw the input run dry can be called once more).
 // In queued mode a line without its end waits for the rest; in scripted mode
-// running dry ends the input, and hands out such a line as it is.
+// running dry ends the input, and hands out such a line as it is. Queued
+// mode while the loop reads ahead (bytes handed over in a host pause): each
+// line of `bytes`, ended or not, goes through the filter at once, as the
+// reader thread's lines do, and only the lines it keeps become input.
 void PlatformQueueInput(std::string_view bytes);
+// Queued mode: the host's pause (nullptr: none), the pacing left as it is.
+void PlatformSetHostPause(HostPause pause);
 // Scripted or queued mode: the replies written since the last call, each with
 // its CR LF; the collection is emptied.
 std::string PlatformTakeOutput();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "classic/protocol.h"
+#include "host_line.h"
 #include "platform.h"
 
 namespace {
@@ -24,10 +25,7 @@ const char* ZelvoraCommand(const char* line) {
         return entry.replies.c_str();
     if (!entry.started)
         ZelvoraRestart();
-    std::string input = line;
-    if (input.empty() || (input.back() != '\n' && input.back() != '\r'))
-        input += '\n';
-    PlatformQueueInput(input);
+    PlatformQueueInput(WithLineEnd(line));
     ProtocolLoop();
     // The loop returns when its input runs dry, or earlier at END, which
     // leaves the input not yet seen to end.

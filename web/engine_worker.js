@@ -16,7 +16,11 @@
 // command returns a promise, it yields to this worker while it searches, and
 // an interrupt reaches it at once through ZelvoraInterrupt; ZelvoraTakeOutput,
 // when exported, hands out the lines it has written so far (its MESSAGE
-// lines while it thinks).
+// lines while it thinks). Those two are called while the command is paused,
+// straight on the module's exports: Asyncify's ccall and cwrap would take the
+// paused command for their own call gone asynchronous, and the command's
+// promise would never settle. Their strings are converted by hand
+// (allocateUTF8, _free, UTF8ToString, which such a module exports).
 'use strict';
 
 let engine = null;
@@ -37,13 +41,21 @@ async function load({ script, factory, interruptible }) {
     importScripts(script);
     const module = await self[factory]();
     const has = (name) => typeof module['_' + name] === 'function';
+    const interrupt = (line) => {
+      const text = module.allocateUTF8(line);
+      try {
+        module._ZelvoraInterrupt(text);
+      } finally {
+        module._free(text);
+      }
+    };
     engine = {
       command: interruptible
         ? (line) => module.ccall('ZelvoraCommand', 'string', ['string'], [line], { async: true })
         : module.cwrap('ZelvoraCommand', 'string', ['string']),
       ended: module.cwrap('ZelvoraEnded', 'number', []),
-      interrupt: interruptible && has('ZelvoraInterrupt') ? module.cwrap('ZelvoraInterrupt', null, ['string']) : null,
-      takeOutput: has('ZelvoraTakeOutput') ? module.cwrap('ZelvoraTakeOutput', 'string', []) : null,
+      interrupt: interruptible && has('ZelvoraInterrupt') ? interrupt : null,
+      takeOutput: has('ZelvoraTakeOutput') ? () => module.UTF8ToString(module._ZelvoraTakeOutput()) : null,
     };
     self.postMessage({ type: 'ready' });
     pump();

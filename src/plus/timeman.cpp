@@ -95,6 +95,10 @@ bool CountNode(SearchBudget& budget) {
     if (budget.aborted)
         return true;
     ++budget.nodes;
+    // A host without threads (the web page) gets its turn here, and may
+    // hand over a stop that the check below then sees.
+    if (budget.nodes % ClockInterval == 0)
+        PauseForHost();
     if (budget.maxNodes != 0 && budget.nodes >= budget.maxNodes)
         budget.aborted = true;
     else if (budget.stop != nullptr && budget.stop->load(std::memory_order_relaxed))

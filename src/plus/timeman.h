@@ -32,7 +32,9 @@ TimePlan PlanMove(const TimeControl& control, int stones, int boardCells);
 
 // A running search's node count and limits. Nodes are counted exactly; the
 // clock is read through the platform's TickCount once every ClockInterval
-// nodes, so a search on the scripted clock repeats exactly.
+// nodes, so a search on the scripted clock repeats exactly; at the same
+// interval a host without threads gets its turn (the platform's
+// PauseForHost, which does nothing for a native engine).
 struct SearchBudget {
     uint64_t nodes = 0;
     uint64_t maxNodes = 0; // 0: no limit

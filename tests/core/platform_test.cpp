@@ -187,6 +187,78 @@ TEST(QueuedPlatform, InputArrivesBetweenReadsAndRepliesAreTakenOut) {
     EXPECT_EQ(PlatformTakeOutput(), "UNKNOWN\r\n");
 }
 
+// Queued mode reads ahead without a thread: lines handed over while the
+// loop reads ahead (in a host pause) go through the filter at once, ended or
+// not, and only those it keeps are read, after what was queued before; once
+// reading ahead ends, input is queued as it comes again.
+std::vector<std::string> filtered;
+
+bool KeepAllButStop(const std::string& line) {
+    filtered.push_back(line);
+    return line != "STOP";
+}
+
+TEST(QueuedPlatform, ReadingAheadFiltersWhatTheHostHandsOver) {
+    PlatformUseQueued();
+    filtered.clear();
+    PlatformQueueInput("BOARD\n");
+    StartInputReader(KeepAllButStop);
+    std::string line;
+    ASSERT_TRUE(ReadLine(line));
+    EXPECT_EQ(line, "BOARD");
+    PlatformQueueInput("STOP");
+    PlatformQueueInput("ABOUT\r\nSTOP\nEND");
+    EXPECT_EQ(filtered, (std::vector<std::string>{"STOP", "ABOUT", "STOP", "END"}));
+    std::vector<std::string> lines;
+    while (ReadLine(line))
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"ABOUT", "END"}));
+    StopInputReader();
+    PlatformQueueInput("STOP\nTU");
+    ASSERT_TRUE(ReadLine(line));
+    EXPECT_EQ(line, "STOP");
+    EXPECT_FALSE(ReadLine(line)) << "a line without its end waits for the rest";
+    EXPECT_EQ(filtered.size(), 4u);
+}
+
+// The host's pause runs only in queued mode, and there no sooner than its
+// interval after the last one.
+int hostPauses = 0;
+
+void CountHostPause() {
+    ++hostPauses;
+}
+
+TEST(QueuedPlatform, TheHostPausesAtItsInterval) {
+    struct Case {
+        const char* name;
+        PlatformMode mode;
+        uint32_t intervalMs;
+        int pauses; // of 100 calls
+    };
+    const Case cases[] = {
+        {"every call with no interval", PlatformQueued, 0, 100},
+        {"none within a long interval", PlatformQueued, 3600000, 0},
+        {"never in scripted mode", PlatformScripted, 0, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.mode == PlatformQueued)
+            PlatformUseQueued();
+        else
+            PlatformUseScript("");
+        PlatformSetHostPause(CountHostPause);
+        platform.hostPauseIntervalMs = c.intervalMs;
+        hostPauses = 0;
+        for (int i = 0; i < 100; ++i)
+            PauseForHost();
+        EXPECT_EQ(hostPauses, c.pauses) << c.name;
+    }
+    PlatformUseQueued();
+    hostPauses = 0;
+    PauseForHost();
+    EXPECT_EQ(hostPauses, 0) << "no pause set";
+}
+
 // The scripted platform takes queued input the same way (the bench feeds its
 // sessions so), and its clock stays the script's.
 TEST(ScriptedPlatform, QueuedInputFollowsTheScript) {

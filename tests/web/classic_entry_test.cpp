@@ -3,65 +3,23 @@
 // pipes, which the transcripts pin down.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine_entry.h"
+#include "entry_fixtures.h"
 #include "transcript.h"
 
 namespace {
-
-std::string ReadTranscriptFile(const std::string& name) {
-    std::ifstream file(std::string(ZELVORA_TEST_DATA) + "/transcripts/classic/" + name + ".txt",
-                       std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The lines a transcript sends, when it sends nothing but whole lines ended by
-// CR LF, one at a time: what a host of the entry point can say. False for a
-// transcript about pieces, bare CRs or the end of input.
-bool WholeLines(const Transcript& transcript, std::vector<std::string>& lines) {
-    for (const TranscriptStep& step : transcript.steps) {
-        if (step.kind == TranscriptStep::PieceEnd)
-            return false;
-        if (step.kind != TranscriptStep::Send)
-            continue;
-        const std::string& bytes = step.bytes;
-        if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0)
-            return false;
-        const std::string text = bytes.substr(0, bytes.size() - 2);
-        if (text.find_first_of("\r\n") != std::string::npos || text.find('\0') != std::string::npos)
-            return false;
-        lines.push_back(text);
-    }
-    return !transcript.stdoutClosed && transcript.expectedExit == 0;
-}
 
 class EntryTranscriptTest : public ::testing::TestWithParam<const char*> {};
 
 // Every transcript made of whole lines, the searches included (their replies
 // are checked for a legal move, whatever the clock).
 TEST_P(EntryTranscriptTest, AnswersAsTheNativeEngine) {
-    Transcript transcript;
-    std::string error;
-    ASSERT_TRUE(ParseTranscript(ReadTranscriptFile(GetParam()), transcript, error)) << error;
-    std::vector<std::string> lines;
-    ASSERT_TRUE(WholeLines(transcript, lines)) << GetParam() << " sends more than whole lines";
-
-    ZelvoraRestart();
-    std::string output;
-    bool sawEnd = false;
-    for (const std::string& line : lines) {
-        output += ZelvoraCommand(line.c_str());
-        sawEnd = sawEnd || line == "END";
-        EXPECT_EQ(ZelvoraEnded(), sawEnd ? 1 : 0) << "after " << line;
-    }
-    std::string report;
-    EXPECT_TRUE(CheckOutput(transcript, output, report)) << report;
+    ReplayThroughEntry(std::string(ZELVORA_TEST_DATA) + "/transcripts/classic/" + GetParam() +
+                           ".txt",
+                       [](const std::string& line) { return line == "END"; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, EntryTranscriptTest,

@@ -20,7 +20,7 @@ import {
 import { boardPicture, renderBoard } from './board_view.js';
 import { availableEngines, EngineCatalogue } from './engines.js';
 import { createManager, EngineRefusal } from './manager.js';
-import { describeReport, parseSearchReport } from './messages.js';
+import { describeReport, parseCandidate, parseRealtimeBest, parseSearchReport } from './messages.js';
 
 const CandidateCount = 5;
 const LogLineLimit = 4000;
@@ -83,6 +83,18 @@ function appendLog(direction, line) {
 }
 
 function showReport(text) {
+  const best = parseRealtimeBest(text);
+  if (best && state.busy === 'move') {
+    ui.thinkingText.textContent = `${state.descriptor.name} is thinking: best so far ${best.x},${best.y}`;
+    return;
+  }
+  // An n-best search reports candidates, for the heat map and the list; the
+  // panel keeps the report of the last move.
+  if (state.busy === 'analysis') {
+    const candidate = parseCandidate(text);
+    if (candidate) ui.thinkingText.textContent = `${state.descriptor.name}: ${candidate.x},${candidate.y} ${candidate.score.text}`;
+    return;
+  }
   const report = parseSearchReport(text);
   if (!report) return;
   ui.report.hidden = false;
@@ -248,6 +260,13 @@ function applyEngineChoice() {
     option.textContent = `${option.value} × ${option.value}${allowed ? '' : ` (not with ${descriptor.name})`}`;
   }
   if (ui.size.selectedOptions[0].disabled) ui.size.value = String(descriptor.sizes[descriptor.sizes.length - 1]);
+  for (const option of ui.rule.options) {
+    const allowed = !descriptor || descriptor.rules.includes(Number(option.value));
+    option.disabled = !allowed;
+    option.dataset.name = option.dataset.name || option.textContent;
+    option.textContent = `${option.dataset.name}${allowed ? '' : ` (not with ${descriptor.name})`}`;
+  }
+  if (ui.rule.selectedOptions[0].disabled) ui.rule.value = String(descriptor.rules[0]);
   ui.engineNote.textContent = descriptor ? `${descriptor.name} ${descriptor.note}.` : 'No engine: two players on one board.';
   ui.analysisNote.textContent =
     descriptor && descriptor.nbest

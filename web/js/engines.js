@@ -12,6 +12,7 @@ export const EngineCatalogue = [
     // on its 20 x 20 board, so the page does not offer 15 with it.
     sizes: [20],
     rules: [0],
+    details: false,
     takeback: false,
     stop: false,
     nbest: false,
@@ -22,8 +23,14 @@ export const EngineCatalogue = [
     name: 'Zelvora Plus',
     script: 'zelvora-plus.js',
     factory: 'ZelvoraPlusModule',
+    // Boards of 5 to 20; freestyle, standard (INFO rule 1) and caro (8).
+    // Renju (4) it answers with a note that it plays freestyle, so the page
+    // does not offer it.
     sizes: [15, 20],
-    rules: [0],
+    rules: [0, 1, 8],
+    // Asked for details (INFO show_detail 1), it reports its best move so
+    // far while it thinks.
+    details: true,
     takeback: true,
     stop: true,
     nbest: true,

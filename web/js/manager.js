@@ -71,6 +71,7 @@ export function createManager(descriptor, { onLine = () => {}, onMessage = () =>
     // Never answered: the match has no clock of its own, and the rule.
     await send('INFO timeout_match 0');
     await send(`INFO rule ${game.rule}`);
+    if (descriptor.details) await send('INFO show_detail 1');
   };
 
   const setTurnTime = async (turnMs) => {

@@ -1,11 +1,18 @@
 // Reading the lines an engine writes: a move, OK, ERROR, UNKNOWN, and the
 // MESSAGE lines in which an engine reports its search. The search report is
-// read by keys, as Zelvora Plus writes it:
-//   MESSAGE depth 10-14 ev 35 n 120400 n/s 950000 tm 127 pv 9,9 10,10 8,8
-// (ev may be "win in 3" or "loss in 4"; "eval", "value", "score", "nodes",
-// "nps", "time" and key=value are read too). An n-best report is one such line
-// for each candidate: the candidate is the first move the line names (the
-// first of its pv, or a move written before the keys), its score the ev.
+// read by keys, as Zelvora Plus writes it before each move (src/plus,
+// ReportText):
+//   MESSAGE depth 9-12 ev -278 n 913190 n/s 379862 tm 2404 pv 6,7 7,6 7,8
+// depth is the iterations done and the deepest ply ("0-0" for a move found
+// without iterating), ev the value for the side to move or "win in N" /
+// "loss in N" plies; "eval", "value", "score", "nodes", "nps", "time" and
+// key=value are read too, for other engines. Plus's n-best search writes one
+// line a move, its rank and the move before the report:
+//   MESSAGE NBEST 2 8,9 depth 6-9 ev 60 n 20000 n/s 512820 tm 39 pv 8,9 9,10
+// (other engines' "nbest 2: 8,9 ev 60 ..." reads alike: the candidate is
+// the first move the line names, its score the ev). While it thinks, once
+// asked for details (INFO show_detail 1), Plus writes the best move so far:
+//   MESSAGE REALTIME BEST 9,7
 
 const MoveText = /^(\d+),(\d+)$/;
 // Larger than any evaluation, so that every proven result sorts past them.
@@ -128,12 +135,24 @@ export function parseSearchReport(text) {
   return report;
 }
 
-// One candidate of an n-best report: { x, y, score }, or null when the line
-// names no move or gives no evaluation.
+// One candidate of an n-best report: { x, y, score, rank }, or null when the
+// line names no move or gives no evaluation; rank is the engine's own (Plus's
+// NBEST r), else undefined.
 export function parseCandidate(text) {
   const report = parseSearchReport(text);
   if (!report || !report.move || !report.evaluation) return null;
-  return { x: report.move.x, y: report.move.y, score: report.evaluation };
+  const ranked = NBestRank.exec(text.trim());
+  const rank = ranked && parseMove(ranked[2]) ? Number(ranked[1]) : undefined;
+  return { x: report.move.x, y: report.move.y, score: report.evaluation, rank };
+}
+
+const NBestRank = /^nbest\s+(\d+):?\s+(\S+)/i;
+const RealtimeBest = /^REALTIME\s+BEST\s+(\d+,\d+)$/i;
+
+// The best move so far of a search in progress (REALTIME BEST x,y), or null.
+export function parseRealtimeBest(text) {
+  const match = RealtimeBest.exec(text.trim());
+  return match ? parseMove(match[1]) : null;
 }
 
 // The candidates of the MESSAGE lines of one n-best search, a cell once (its
@@ -144,7 +163,9 @@ export function collectCandidates(messageTexts) {
     const candidate = parseCandidate(text);
     if (candidate) byCell.set(`${candidate.x},${candidate.y}`, candidate);
   }
-  return [...byCell.values()].sort((a, b) => b.score.value - a.score.value);
+  // The best score first; between equal scores the engine's own order.
+  const order = (c) => (c.rank === undefined ? Infinity : c.rank);
+  return [...byCell.values()].sort((a, b) => b.score.value - a.score.value || order(a) - order(b));
 }
 
 export function describeReport(report) {

@@ -12,6 +12,7 @@ import {
   idle,
   launchBrowser,
   nativeEngine,
+  nativePlus,
   nativeReplies,
   openPage,
   outputDir,
@@ -22,6 +23,7 @@ import {
   siteDir,
   status,
   stones,
+  workerReplies,
 } from './support.mjs';
 
 const plusBuilt = existsSync(join(siteDir, 'zelvora-plus.js'));
@@ -51,16 +53,30 @@ function assertSameAsNative(log) {
 
 // The human side of a test game: the first empty cell next to the engine's
 // last stone, never a plan of its own, so the engine wins soon.
-function nextToLastStone(board) {
+function nextToLastStone(board, size = 20) {
   const taken = new Set(board.map((s) => s.cell));
   const [lx, ly] = board.at(-1).cell.split(',').map(Number);
   const steps = [[1, 0], [0, 1], [-1, 0], [0, -1], [1, 1], [-1, -1], [1, -1], [-1, 1], [2, 0], [0, 2], [-2, 0], [0, -2]];
   for (const [dx, dy] of steps) {
     const [x, y] = [lx + dx, ly + dy];
-    if (x >= 0 && y >= 0 && x < 20 && y < 20 && !taken.has(`${x},${y}`)) return `${x},${y}`;
+    if (x >= 0 && y >= 0 && x < size && y < size && !taken.has(`${x},${y}`)) return `${x},${y}`;
   }
-  for (let y = 0; y < 20; y++) for (let x = 0; x < 20; x++) if (!taken.has(`${x},${y}`)) return `${x},${y}`;
+  for (let y = 0; y < size; y++) for (let x = 0; x < size; x++) if (!taken.has(`${x},${y}`)) return `${x},${y}`;
   return null;
+}
+
+// The winning line the page marks: five or more stones of one colour in a
+// row, the last move among them.
+async function assertMarkedFive(page, colour) {
+  const board = await stones(page);
+  const line = (await page.getAttribute('[data-win-line]', 'data-win-line')).split(' ');
+  assert.ok(line.length >= 5);
+  const own = new Set(board.filter((s) => s.colour === colour).map((s) => s.cell));
+  for (const cell of line) assert.ok(own.has(cell), `${cell} of the line is ${colour}`);
+  const [x0, y0] = line[0].split(',').map(Number);
+  const [dx, dy] = line[1].split(',').map((v, i) => Number(v) - [x0, y0][i]);
+  line.forEach((cell, i) => assert.equal(cell, `${x0 + i * dx},${y0 + i * dy}`));
+  assert.ok(line.includes(await page.getAttribute('[data-last-move]', 'data-last-move')));
 }
 
 describe('playing the classic engine', () => {
@@ -101,22 +117,7 @@ describe('playing the classic engine', () => {
     const replies = receivedLines(log).filter((l) => /^\d+,\d+$/.test(l));
     assert.deepEqual(replies, board.filter((s) => s.colour === 'white').map((s) => s.cell));
 
-    // The marked line: five or more white stones in a row, the last move among them.
-    const line = (await page.getAttribute('[data-win-line]', 'data-win-line')).split(' ');
-    assert.ok(line.length >= 5);
-    const white = new Set(board.filter((s) => s.colour === 'white').map((s) => s.cell));
-    for (const cell of line) assert.ok(white.has(cell), `${cell} of the line is white`);
-    const [dx, dy] = line[1].split(',').map((v, i) => Number(v) - Number(line[0].split(',')[i]));
-    line.forEach((cell, i) => {
-      const [x0, y0] = line[0].split(',').map(Number);
-      assert.equal(cell, `${x0 + i * dx},${y0 + i * dy}`);
-    });
-    assert.ok(line.includes(await page.getAttribute('[data-last-move]', 'data-last-move')));
-
-    // The picture for the README: the finished game, numbers on, the log open.
-    await page.click('summary');
-    await page.screenshot({ path: join(outputDir, 'screenshot.png'), fullPage: true });
-    if (process.env.ZELVORA_WEB_SCREENSHOT) copyFileSync(join(outputDir, 'screenshot.png'), process.env.ZELVORA_WEB_SCREENSHOT);
+    await assertMarkedFive(page, 'white');
 
     // After the end a click plays nothing and says why.
     await clickCell(page, '0,0');
@@ -432,13 +433,54 @@ describe('an engine that reports, takes back, analyses and stops', () => {
   });
 });
 
-describe('Zelvora Plus', { skip: plusBuilt ? false : 'no Plus engine in build/web yet' }, () => {
+describe('Zelvora Plus', { skip: plusBuilt ? false : 'no Plus engine in build/web' }, () => {
+  test('a game on 15 x 15 played by clicks until a five; its report under the board', async () => {
+    const page = await openPage(browser, site.url, { engine: 'plus', time: '500' });
+    await page.selectOption('#size', '15');
+    await idle(page);
+    assert.equal(await page.getAttribute('#board', 'data-size'), '15');
+    await clickCell(page, '7,7');
+    await idle(page);
+    for (let turn = 0; turn < 60 && !/Game over/.test(await status(page)); turn++) {
+      const board = await stones(page);
+      const count = board.length;
+      assert.equal(count % 2, 0, 'the engine answered every move');
+      const cell = nextToLastStone(board, 15);
+      await clickCell(page, cell);
+      await idle(page);
+      const now = await stones(page);
+      assert.equal(now[count].cell, cell);
+      if (!/Game over: Black/.test(await status(page))) assert.equal(now[count + 1].colour, 'white');
+    }
+    assert.match(await status(page), /Game over: White has five in a row/);
+    await assertMarkedFive(page, 'white');
+
+    // Every move the engine answered is a white stone, in order, each after
+    // its search report; the page read the last report into the panel.
+    const log = await engineLog(page);
+    const received = receivedLines(log);
+    const board = await stones(page);
+    assert.deepEqual(received.filter((l) => /^\d+,\d+$/.test(l)), board.filter((s) => s.colour === 'white').map((s) => s.cell));
+    const reports = received.filter((l) => /^MESSAGE depth /.test(l));
+    assert.equal(reports.length, board.length / 2);
+    const last = reports.at(-1).split(' ');
+    assert.equal(await page.textContent('#report-depth'), last[2]);
+    assert.equal(await page.textContent('#report-evaluation'), last.slice(4, last.indexOf('n')).join(' '));
+    assert.equal(await page.textContent('#report-pv'), last.slice(last.indexOf('pv') + 1).join(' '));
+    const sent = sentLines(log);
+    assert.deepEqual(sent.slice(0, 5), ['START 15', 'INFO timeout_match 0', 'INFO rule 0', 'INFO show_detail 1', 'INFO timeout_turn 500']);
+    assert.equal(sent.filter((l) => l.startsWith('START')).length, 1, 'one game, one START');
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
   test('Stop makes the engine answer within a second, with its search report shown', async () => {
     const page = await openPage(browser, site.url, { engine: 'plus', time: '30000', side: 'none' });
     await page.fill('#moves', '9,9 10,10 9,10 10,9 8,8');
     await page.click('#load');
     await page.click('#engine-move');
-    await page.waitForTimeout(500);
+    // While it thinks: its best move so far, from its live reports.
+    await page.waitForFunction(() => /best so far \d+,\d+/.test(document.getElementById('thinking-text').textContent));
     assert.equal(await page.isDisabled('#stop'), false);
     const asked = Date.now();
     await page.click('#stop');
@@ -446,7 +488,109 @@ describe('Zelvora Plus', { skip: plusBuilt ? false : 'no Plus engine in build/we
     assert.ok(Date.now() - asked < 1000);
     assert.equal((await stones(page)).length, 6);
     assert.notEqual(await page.textContent('#report-depth'), '–');
+    assert.ok(sentLines(await engineLog(page)).includes('YXSTOP'));
     assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test('undo takes two stones back by TAKEBACK; the engine answers the next move by TURN', async () => {
+    const page = await openPage(browser, site.url, { engine: 'plus', time: '500' });
+    await clickCell(page, '9,9');
+    await idle(page);
+    await clickCell(page, '12,3');
+    await idle(page);
+    const before = await stones(page);
+    assert.equal(before.length, 4);
+    await page.click('#undo');
+    await idle(page);
+    assert.deepEqual(await stones(page), before.slice(0, 2));
+    await clickCell(page, '3,12');
+    await idle(page);
+    const after = await stones(page);
+    assert.equal(after.length, 4);
+    assert.equal(after[2].cell, '3,12');
+    const log = await engineLog(page);
+    const sent = sentLines(log);
+    assert.deepEqual(sent.slice(sent.indexOf(`TAKEBACK ${before[3].cell}`)), [`TAKEBACK ${before[3].cell}`, 'TAKEBACK 12,3', 'TURN 3,12']);
+    assert.equal(sent.filter((l) => l.startsWith('START')).length, 1);
+    // The engine took both stones back itself: OK to each.
+    const received = receivedLines(log);
+    assert.deepEqual(received.filter((l) => l === 'OK').length, 3, received.join('\n'));
+    assert.equal(received.at(-1), after[3].cell);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test("the heat map shows the engine's n best moves, as its NBEST lines rank them", async () => {
+    const page = await openPage(browser, site.url, { engine: 'plus', time: '1000', side: 'none' });
+    await page.check('#numbers');
+    await page.fill('#moves', '9,9 10,10 9,10 10,9 8,8 11,11 11,8');
+    await page.click('#load');
+    await page.click('#engine-move');
+    await idle(page);
+    const board = await stones(page);
+    assert.equal(board.length, 8);
+    await page.click('#analyse');
+    await idle(page);
+    const log = await engineLog(page);
+    const sent = sentLines(log);
+    const owner = (s) => (s.colour === 'black' ? 1 : 2);
+    assert.deepEqual(sent.slice(sent.lastIndexOf('YXBOARD')), ['YXBOARD', ...board.map((s) => `${s.cell},${owner(s)}`), 'DONE', 'YXNBEST 5']);
+    const nbest = receivedLines(log).filter((l) => l.startsWith('MESSAGE NBEST ')).map((l) => l.split(' '));
+    assert.equal(nbest.length, 5);
+    const heat = await page.$$eval('[data-candidate]', (nodes) => nodes.map((n) => [n.dataset.candidate, n.getAttribute('fill')]));
+    assert.deepEqual(heat.map(([cell]) => cell).sort(), nbest.map((words) => words[3]).sort());
+    // Red for the best of the candidates the engine reported.
+    const list = await page.$$eval('#candidates li', (items) => items.map((i) => i.textContent));
+    assert.equal(list.length, 5);
+    assert.deepEqual(heat[0], [list[0].split(' ')[0], 'hsl(0, 85%, 55%)']);
+    assert.match(await status(page), /The 5 best moves for Black/);
+    // The panel still shows the report of the engine's move.
+    const report = receivedLines(log).filter((l) => l.startsWith('MESSAGE depth ')).at(-1).split(' ');
+    assert.equal(await page.textContent('#report-pv'), report.slice(report.indexOf('pv') + 1).join(' '));
+
+    // The picture for the README: the engine's last report, the heat map,
+    // move numbers on, the protocol log open.
+    await page.click('summary');
+    await page.screenshot({ path: join(outputDir, 'screenshot.png'), fullPage: true });
+    if (process.env.ZELVORA_WEB_SCREENSHOT) copyFileSync(join(outputDir, 'screenshot.png'), process.env.ZELVORA_WEB_SCREENSHOT);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test('standard and caro are offered with Plus, and the game tells it its rule', async () => {
+    const page = await openPage(browser, site.url, { engine: 'plus', time: '500', side: 'black' });
+    for (const rule of ['0', '1', '8']) assert.equal(await page.$eval(`#rule option[value="${rule}"]`, (o) => o.disabled), false, rule);
+    await page.selectOption('#rule', '8');
+    await idle(page);
+    assert.equal((await stones(page)).length, 1, 'the engine opened as Black');
+    assert.ok(sentLines(await engineLog(page)).includes('INFO rule 8'));
+    // The classic engine plays freestyle only.
+    await page.selectOption('#engine', 'classic');
+    assert.equal(await page.$eval('#rule option[value="8"]', (o) => o.disabled), true);
+    assert.equal(await page.inputValue('#rule'), '0');
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  // The same lines to the module in the browser and to the native binary,
+  // the search bounded by nodes or depth (the clock far off): the same
+  // replies, but for the clock's own fields (time, nodes per second).
+  test('its replies in the browser are the native binary\'s to the same lines', async () => {
+    assert.ok(existsSync(nativePlus), `${nativePlus} is missing`);
+    const sessions = [
+      ['START 15', 'INFO timeout_turn 600000', 'INFO max_node 150000', 'INFO show_detail 1', 'BOARD', '7,7,2', '8,8,1', '8,7,2', 'DONE', 'TURN 6,6', 'TAKEBACK 6,6', 'TURN 9,9'],
+      ['START 20', 'INFO timeout_turn 600000', 'INFO max_depth 6', ...readFileSync(join(repoRoot, 'bench', 'positions', 'p04.txt'), 'latin1').split(/\r\n|\n/).filter((l) => l !== '')],
+      ['START 15', 'INFO timeout_turn 600000', 'INFO max_node 40000', 'INFO rule 8', 'YXBOARD', '7,7,1', '8,8,2', '7,8,1', '8,7,2', 'DONE', 'YXNBEST 3'],
+      ['START 15', 'INFO timeout_turn 600000', 'INFO max_node 60000', 'INFO rule 1', 'BEGIN', 'TURN 8,8', 'TURN 6,8'],
+    ];
+    const page = await openPage(browser, site.url, { side: 'none' });
+    const clockless = (line) => line.replace(/ n\/s \d+ tm \d+ /, ' ');
+    for (const lines of sessions) {
+      const browserLines = (await workerReplies(page, lines)).flat().map(clockless);
+      assert.deepEqual(browserLines, nativeReplies(lines, nativePlus).map(clockless), lines.join('\n'));
+      assert.ok(browserLines.some((l) => /^\d+,\d+$/.test(l)));
+    }
     await page.context().close();
   });
 });

@@ -11,6 +11,7 @@ import {
   takeBack,
   winningLine,
   Black,
+  RuleCaro,
   RuleExactFive,
 } from '../js/game.js';
 
@@ -70,6 +71,28 @@ test('five in a row ends the game: freestyle takes longer rows, exact five does 
   const exact = gameOf(moves, 20, RuleExactFive);
   playMove(exact, 4, 5);
   assert.equal(exact.result, null);
+});
+
+// Caro: exactly five, and not shut at both ends. Black's five on row 5
+// from x0 to x0 + 4 (its last stone at x0 + 2), White's stones where drawn;
+// White's other replies far away on rows 12 and 14.
+test('a caro five must be open at one end at least', () => {
+  const cases = [
+    { name: 'open at both ends', x0: 5, white: [], wins: true },
+    { name: 'shut by White at one end', x0: 5, white: [[4, 5]], wins: true },
+    { name: 'shut by White at both ends', x0: 5, white: [[4, 5], [10, 5]], wins: false },
+    { name: 'the edge and White', x0: 0, white: [[5, 5]], wins: false },
+    { name: 'the edge and an empty point', x0: 0, white: [], wins: true },
+  ];
+  for (const c of cases) {
+    const black = [0, 1, 3, 4, 2].map((i) => [c.x0 + i, 5]);
+    const white = [...c.white, [0, 12], [2, 12], [4, 12], [6, 12], [8, 12]].slice(0, 4);
+    const moves = black.flatMap((b, i) => (i < 4 ? [b, white[i]] : [b]));
+    const game = gameOf(moves, 15, RuleCaro);
+    assert.equal(game.result !== null, c.wins, c.name);
+    // The same stones under freestyle always win.
+    assert.notEqual(gameOf(moves, 15).result, null, c.name);
+  }
 });
 
 test('fives in every direction, up to the board edge', () => {

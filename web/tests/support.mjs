@@ -12,6 +12,7 @@ import { chromium } from 'playwright-core';
 export const repoRoot = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 export const siteDir = process.env.ZELVORA_WEB_DIR || join(repoRoot, 'build', 'web');
 export const nativeEngine = process.env.ZELVORA_NATIVE_ENGINE || join(repoRoot, 'build', 'release', 'pbrain-zelvora');
+export const nativePlus = process.env.ZELVORA_NATIVE_PLUS || join(repoRoot, 'build', 'release', 'pbrain-zelvora-plus');
 export const outputDir = join(repoRoot, 'build', 'web-test');
 
 const MimeTypes = {
@@ -93,13 +94,39 @@ export const receivedLines = (log) => log.filter((l) => l.startsWith('< ')).map(
 
 // The native engine's replies to the same lines, one process, as a manager
 // would send them; END closes the conversation.
-export function nativeReplies(lines) {
-  const run = spawnSync(nativeEngine, { input: `${[...lines, 'END'].join('\r\n')}\r\n`, encoding: 'latin1' });
+export function nativeReplies(lines, engine = nativeEngine) {
+  const run = spawnSync(engine, { input: `${[...lines, 'END'].join('\r\n')}\r\n`, encoding: 'latin1' });
   if (run.error) throw run.error;
-  if (run.status !== 0) throw new Error(`${nativeEngine} exited with ${run.status}`);
+  if (run.status !== 0) throw new Error(`${engine} exited with ${run.status}`);
   return run.stdout.split('\r\n').filter((l, i, all) => l !== '' || i < all.length - 1);
 }
 
 export async function clickCell(page, cell) {
   await page.click(`[data-cell="${cell}"]`);
+}
+
+// Protocol lines straight to an engine's worker in the page, without the
+// page's manager: the reply lines of each, in order. `interrupts` are
+// [delay ms, line] pairs handed over as interrupts meanwhile.
+export function workerReplies(page, lines, { script = 'zelvora-plus.js', factory = 'ZelvoraPlusModule', interrupts = [] } = {}) {
+  return page.evaluate(
+    ({ lines, script, factory, interrupts }) =>
+      new Promise((resolve, reject) => {
+        const worker = new Worker('engine_worker.js');
+        const got = lines.map(() => []);
+        worker.onmessage = ({ data }) => {
+          if (data.type === 'line') got[data.id - 1].push(data.line);
+          if (data.type === 'failed') reject(new Error(data.error));
+          if (data.type === 'done' && data.id === lines.length) {
+            worker.terminate();
+            resolve(got);
+          }
+        };
+        worker.postMessage({ type: 'load', script, factory, interruptible: true });
+        lines.forEach((line, i) => worker.postMessage({ type: 'command', id: i + 1, line }));
+        for (const [delay, line] of interrupts)
+          setTimeout(() => worker.postMessage({ type: 'interrupt', id: lines.length + 1, line }), delay);
+      }),
+    { lines, script, factory, interrupts },
+  );
 }
