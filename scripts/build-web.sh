@@ -19,11 +19,7 @@ fi
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
 emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVORA_WERROR=ON >/dev/null
-engines=(zelvora-classic)
-# An engine joins the page once web/CMakeLists.txt has its target.
-if cmake --build build/wasm --target help | grep -q '^zelvora-plus:'; then
-  engines+=(zelvora-plus)
-fi
+engines=(zelvora-classic zelvora-plus)
 cmake --build build/wasm --target "${engines[@]}" -j "$jobs"
 
 rm -rf "$out"

@@ -26,13 +26,12 @@ import {
   workerReplies,
 } from './support.mjs';
 
-const plusBuilt = existsSync(join(siteDir, 'zelvora-plus.js'));
-
 let site;
 let browser;
 
 before(async () => {
-  assert.ok(existsSync(join(siteDir, 'zelvora-classic.wasm')), `no engine in ${siteDir}: bash scripts/build-web.sh`);
+  for (const module of ['zelvora-classic.wasm', 'zelvora-plus.wasm'])
+    assert.ok(existsSync(join(siteDir, module)), `no ${module} in ${siteDir}: bash scripts/build-web.sh`);
   site = await serveSite();
   browser = await launchBrowser();
   mkdirSync(outputDir, { recursive: true });
@@ -433,7 +432,7 @@ describe('an engine that reports, takes back, analyses and stops', () => {
   });
 });
 
-describe('Zelvora Plus', { skip: plusBuilt ? false : 'no Plus engine in build/web' }, () => {
+describe('Zelvora Plus', () => {
   test('a game on 15 x 15 played by clicks until a five; its report under the board', async () => {
     const page = await openPage(browser, site.url, { engine: 'plus', time: '500' });
     await page.selectOption('#size', '15');
