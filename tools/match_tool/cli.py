@@ -245,7 +245,7 @@ def main(argv=None):
     repeat = args.repeat
     if repeat is None:
         repeat = 1 if args.games is None else -(-args.games // (2 * len(openings)))
-    specs = schedule(openings, repeat, args.games, args.seed)
+    plans = schedule(openings, repeat, args.games, args.seed)
 
     files = []
 
@@ -262,15 +262,15 @@ def main(argv=None):
                            stderr=open_output(args.stderr, "a"))
     print("%s vs %s: %d games (openings: %d from %s, %d game pair(s) each), board %d, rule %d, "
           "tc %d/%d vs %d/%d ms, concurrency %d%s" % (
-              names[0], names[1], len(specs), len(openings), path, repeat, args.board,
+              names[0], names[1], len(plans), len(openings), path, repeat, args.board,
               args.rule, limits[0][0], limits[0][1], limits[1][0], limits[1][1],
               args.concurrency, ", reuse" if args.reuse else ""), flush=True)
-    match = Match(engines, settings, specs, options)
+    match = Match(engines, settings, plans, options)
     # SIGTERM as Ctrl-C: the brains are killed and the games so far reported.
     signal.signal(signal.SIGTERM, _interrupt)
     records = match.run()
     info = {"openings": path, "openings_count": len(openings), "repeat": repeat,
-            "seed": args.seed, "scheduled": len(specs), "concurrency": args.concurrency,
+            "seed": args.seed, "scheduled": len(plans), "concurrency": args.concurrency,
             "reuse": args.reuse, "sprt_bounds": args.sprt, "stop_note": match.stop_note}
     summary = build_summary(records, engines, settings, info)
     print(format_summary(summary), end="", flush=True)

@@ -58,7 +58,7 @@ class GameSettings:
 
 
 @dataclass
-class GameSpec:
+class GamePlan:
     number: int  # from 1
     pair: int  # from 1; games 2k-1 and 2k share opening and swap colours
     opening_line: int  # line of the openings file, 0 for the empty opening
@@ -84,7 +84,7 @@ class Reply:
 
 @dataclass
 class GameRecord:
-    spec: GameSpec
+    plan: GamePlan
     moves: List[Move] = field(default_factory=list)
     winner: Optional[int] = None  # engine index, None for a draw
     reason: str = ""
@@ -145,18 +145,18 @@ def _request(board, stones, asked, colour, last):
                          for x, y, owner in stones] + ["DONE"])
 
 
-def play_game(spec, engines, settings, brains, chatter=None):
-    """Plays the game `spec` with brains[i] for engines[i]; returns the
+def play_game(plan, engines, settings, brains, chatter=None):
+    """Plays the game `plan` with brains[i] for engines[i]; returns the
     GameRecord. `chatter(engine, line)` receives MESSAGE and DEBUG lines.
     The brains are left running; the caller stops them."""
-    record = GameRecord(spec)
+    record = GameRecord(plan)
     board = Board(settings.size)
     stones = []  # (x, y, colour) in the order of play
-    for i, (x, y) in enumerate(spec.opening):
+    for i, (x, y) in enumerate(plan.opening):
         colour = FIRST if i % 2 == 0 else SECOND
         board.place(x, y, colour)
         stones.append((x, y, colour))
-    engine_of = {FIRST: spec.first, SECOND: 1 - spec.first}
+    engine_of = {FIRST: plan.first, SECOND: 1 - plan.first}
 
     failures = {}
     for colour in (FIRST, SECOND):
@@ -170,9 +170,9 @@ def play_game(spec, engines, settings, brains, chatter=None):
         (e, (reason, detail)), = failures.items()
         return _end(record, 1 - e, reason, detail)
 
-    colour = FIRST if len(spec.opening) % 2 == 0 else SECOND
+    colour = FIRST if len(plan.opening) % 2 == 0 else SECOND
     asked = [False, False]
-    last = spec.opening[-1] if spec.opening else None
+    last = plan.opening[-1] if plan.opening else None
     while True:
         e = engine_of[colour]
         brain, engine = brains[e], engines[e]

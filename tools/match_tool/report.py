@@ -14,7 +14,7 @@ def pair_scores(records):
     """Engine1's score summed over both games of each complete pair."""
     games = {}
     for record in records:
-        games.setdefault(record.spec.pair, []).append(record.score())
+        games.setdefault(record.plan.pair, []).append(record.score())
     return [sum(scores) for scores in games.values() if len(scores) == 2]
 
 
@@ -79,12 +79,12 @@ def build_summary(records, engines, settings, match_info):
         else:
             counts = reasons["losses"][names[1 - record.winner]]
             counts[record.reason] = counts.get(record.reason, 0) + 1
-            first_player["wins" if record.winner == record.spec.first else "losses"] += 1
+            first_player["wins" if record.winner == record.plan.first else "losses"] += 1
         for e in (0, 1):
             reply = record.longest[e]
             if reply and (longest[e] is None or reply.fraction > longest[e]["fraction"]):
                 longest[e] = {"ms": reply.ms, "fraction": reply.fraction,
-                              "game": record.spec.number, "stone": reply.move}
+                              "game": record.plan.number, "stone": reply.move}
             peak = record.memory_peak[e]
             if peak is not None and (memory[e] is None or peak > memory[e]):
                 memory[e] = peak
@@ -129,9 +129,9 @@ def build_summary(records, engines, settings, match_info):
 
 
 def _game_dict(record, names):
-    spec = record.spec
-    return {"number": spec.number, "pair": spec.pair, "first": names[spec.first],
-            "opening_line": spec.opening_line, "opening": format_opening(spec.opening),
+    plan = record.plan
+    return {"number": plan.number, "pair": plan.pair, "first": names[plan.first],
+            "opening_line": plan.opening_line, "opening": format_opening(plan.opening),
             "score": record.score(),
             "winner": names[record.winner] if record.winner is not None else None,
             "reason": record.reason, "detail": record.detail,

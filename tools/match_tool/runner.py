@@ -10,7 +10,7 @@ from dataclasses import dataclass
 from typing import Optional
 
 from .brain import Brain
-from .game import GameSpec, MatchAbort, play_game
+from .game import GamePlan, MatchAbort, play_game
 from .openings import format_opening
 from .report import sprt_of
 
@@ -27,33 +27,33 @@ class MatchOptions:
 
 
 def schedule(openings, pairs_per_opening, games, seed):
-    """Game specs, pair by pair: each opening (in an order shuffled by
+    """Game plans, pair by pair: each opening (in an order shuffled by
     `seed`) once per round, in game 2k-1 with engine1 first and in game 2k
     with engine2 first. `games` cuts the list (None: all)."""
     order = list(openings)
     random.Random(seed).shuffle(order)
-    specs = []
+    plans = []
     pair = 0
     for _ in range(pairs_per_opening):
         for line, moves in order:
             pair += 1
             for first in (0, 1):
-                specs.append(GameSpec(len(specs) + 1, pair, line, moves, first))
-    return specs if games is None else specs[:games]
+                plans.append(GamePlan(len(plans) + 1, pair, line, moves, first))
+    return plans if games is None else plans[:games]
 
 
 def result_text(record):
     """1-0 when the first player won, 0-1 when the second did, 1/2-1/2."""
     if record.winner is None:
         return "1/2-1/2"
-    return "1-0" if record.winner == record.spec.first else "0-1"
+    return "1-0" if record.winner == record.plan.first else "0-1"
 
 
 class Match:
-    def __init__(self, engines, settings, specs, options, out=sys.stdout):
+    def __init__(self, engines, settings, plans, options, out=sys.stdout):
         self.engines = engines
         self.settings = settings
-        self.specs = specs
+        self.plans = plans
         self.options = options
         self.out = out
         self.lock = threading.Lock()
@@ -70,7 +70,7 @@ class Match:
     def run(self):
         """Plays the schedule; returns the records in game order."""
         threads = [threading.Thread(target=self._worker, daemon=True)
-                   for _ in range(min(self.options.concurrency, len(self.specs)))]
+                   for _ in range(min(self.options.concurrency, len(self.plans)))]
         for thread in threads:
             thread.start()
         try:
@@ -83,7 +83,7 @@ class Match:
                 self._stop("interrupted")
             for thread in threads:
                 thread.join(5.0)
-        return sorted(self.records, key=lambda r: r.spec.number)
+        return sorted(self.records, key=lambda r: r.plan.number)
 
     def _stop(self, note):
         """Under the lock."""
@@ -95,10 +95,10 @@ class Match:
 
     def _next_spec(self):
         with self.lock:
-            if self.next_index >= len(self.specs) or self.stopped:
+            if self.next_index >= len(self.plans) or self.stopped:
                 return None
             self.next_index += 1
-            return self.specs[self.next_index - 1]
+            return self.plans[self.next_index - 1]
 
     def _brains(self):
         brains = [Brain(engine.argv, engine.name, self.options.stderr) for engine in self.engines]
@@ -116,21 +116,21 @@ class Match:
         brains = self._brains() if self.options.reuse else None
         try:
             while True:
-                spec = self._next_spec()
-                if spec is None:
+                plan = self._next_spec()
+                if plan is None:
                     break
                 if not self.options.reuse:
                     brains = self._brains()
                 record = None
                 try:
-                    record = play_game(spec, self.engines, self.settings, brains, self._chatter(spec))
+                    record = play_game(plan, self.engines, self.settings, brains, self._chatter(plan))
                 except MatchAbort as error:
                     with self.lock:
                         cut_short = self.stopped  # its brains were killed on purpose
                     if not cut_short:
                         self._fail("no game can be played: %s" % error)
                 except Exception:  # a fault of the tool: stop the match, say where
-                    self._fail("the tool failed in game %d:\n%s" % (spec.number,
+                    self._fail("the tool failed in game %d:\n%s" % (plan.number,
                                                                     traceback.format_exc()))
                 for e, brain in enumerate(brains):
                     if not self.options.reuse or record is None or record.faulty(e):
@@ -155,14 +155,14 @@ class Match:
                 self.fatal = message
             self._stop("stopped by an error")
 
-    def _chatter(self, spec):
+    def _chatter(self, plan):
         log = self.options.message_log
         if log is None:
             return None
 
         def write(engine, line):
             with self.lock:
-                log.write("game %d %s: %s\n" % (spec.number, self.engines[engine].name, line))
+                log.write("game %d %s: %s\n" % (plan.number, self.engines[engine].name, line))
                 log.flush()
 
         return write
@@ -183,32 +183,32 @@ class Match:
                                    % self.stop_note)
 
     def _progress(self, record):
-        spec = record.spec
+        plan = record.plan
         scores = [r.score() for r in self.records]
         wins = scores.count(1.0)
         losses = scores.count(0.0)
-        first = self.engines[spec.first].name
-        second = self.engines[1 - spec.first].name
+        first = self.engines[plan.first].name
+        second = self.engines[1 - plan.first].name
         why = record.reason
         if record.winner is not None and record.reason != "five":
             why += " by %s" % self.engines[1 - record.winner].name
         if record.detail:
             why += " (%s)" % record.detail
         self.out.write("game %d/%d (pair %d) %s vs %s: %s %s, %d moves | %s %d-%d-%d\n" % (
-            spec.number, len(self.specs), spec.pair, first, second, result_text(record), why,
+            plan.number, len(self.plans), plan.pair, first, second, result_text(record), why,
             len(record.moves), self.engines[0].name, wins, losses, len(scores) - wins - losses))
         self.out.flush()
 
     def _log_game(self, record):
-        spec = record.spec
+        plan = record.plan
         log = self.options.game_log
-        first, second = self.engines[spec.first], self.engines[1 - spec.first]
-        tags = [("Game", spec.number), ("Pair", spec.pair), ("First", first.name),
+        first, second = self.engines[plan.first], self.engines[1 - plan.first]
+        tags = [("Game", plan.number), ("Pair", plan.pair), ("First", first.name),
                 ("Second", second.name), ("Board", self.settings.size),
                 ("Rule", self.settings.rule),
                 ("TimeControl", "%d/%d %d/%d" % (first.turn_ms, first.match_ms,
                                                  second.turn_ms, second.match_ms)),
-                ("Opening", format_opening(spec.opening)), ("OpeningLine", spec.opening_line),
+                ("Opening", format_opening(plan.opening)), ("OpeningLine", plan.opening_line),
                 ("Result", result_text(record)), ("Reason", record.reason)]
         if record.winner is not None:
             tags.append(("Winner", self.engines[record.winner].name))
@@ -219,7 +219,7 @@ class Match:
         for name, value in tags:
             log.write('[%s "%s"]\n' % (name, str(value).replace('"', "'")))
         # Each move with the milliseconds its reply took; opening stones first.
-        words = ["%d,%d" % move for move in spec.opening]
+        words = ["%d,%d" % move for move in plan.opening]
         words += ["%d,%d {%.0f}" % (m.x, m.y, m.ms) for m in record.moves]
         line = ""
         for word in words:
