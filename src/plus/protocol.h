@@ -58,6 +58,10 @@ struct Session {
     // freestyle whatever the rule (renju's forbidden points still hold), to
     // measure what the rule's own knowledge is worth.
     bool ruleBlind = false;
+    // Milliseconds spent building a rule's tables since the last move: a
+    // manager sends INFO rule just before a move request, which its clock
+    // times from the request, so the next move counts them as spent.
+    uint32_t tableBuildMs = 0;
     // The engine's own thinking time in this game, for a match limit that
     // comes without time_left.
     int64_t timeUsedMs = 0;
