@@ -185,9 +185,9 @@ SearchLimits MoveLimits() {
 }
 
 void WriteRuleNotice() {
-    if (!session.continuousNoticeDue || session.continuousNoticeGiven)
+    if (!session.ruleNoticeDue || session.ruleNoticeGiven)
         return;
-    session.continuousNoticeGiven = true;
+    session.ruleNoticeGiven = true;
     Message("the continuous game (rule bit 2) is not supported: the game ends at the first five");
 }
 
@@ -579,7 +579,7 @@ void CommandInfo(std::string_view args) {
     } else if (key == "rule") {
         session.ruleCode = static_cast<int>(std::clamp<int64_t>(value, 0, 255));
         if ((session.ruleCode & RuleContinuous) != 0)
-            session.continuousNoticeDue = true;
+            session.ruleNoticeDue = true;
         ApplyRule();
     } else if (key == "zelvora_rule_blind") {
         session.ruleBlind = value != 0;
