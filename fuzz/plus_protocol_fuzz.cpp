@@ -24,6 +24,7 @@
 #include "plus/board.h"
 #include "plus/commands.h"
 #include "plus/protocol.h"
+#include "plus/renju.h"
 
 namespace {
 
@@ -135,11 +136,17 @@ bool ParseCell(const std::string& text, Square& s) {
     return true;
 }
 
+// YXSHOWFORBID's answer: FORBID, then two digits for each x and y.
+bool ForbidLine(const std::string& line) {
+    static const std::regex forbid("FORBID( (\\d{4})+)?");
+    return std::regex_match(line, forbid);
+}
+
 // Every line the engine writes is one of these.
 bool KnownLine(const std::string& line) {
     static const std::regex cells("\\d+,\\d+( \\d+,\\d+){0,2}");
     return line == "OK" || line == "SWAP" || line == AboutText || line.starts_with("ERROR ") ||
-           line.starts_with("UNKNOWN ") || line.starts_with("MESSAGE ") ||
+           line.starts_with("UNKNOWN ") || line.starts_with("MESSAGE ") || ForbidLine(line) ||
            std::regex_match(line, cells);
 }
 
@@ -228,6 +235,11 @@ void CheckReplies(const std::vector<std::string>& command, const Board& before,
         Fail("the engine's move is not the last stone on the board", shown, output);
     if (word != "BOARD" && !IsEmpty(before, s))
         Fail("the engine moved onto a cell that was not empty", shown, output);
+    // Renju: the position the engine moved from, its stone taken back.
+    Board from = b;
+    UndoMove(from);
+    if (from.toMove == Black && ForbiddenPointsApply() && IsForbidden(from, s))
+        Fail("Black moved onto a forbidden point", shown, output);
 }
 
 std::string ReadsOfVaryingSize(std::string_view input) {

@@ -185,9 +185,9 @@ SearchLimits MoveLimits() {
 }
 
 void WriteRuleNotice() {
-    if (!session.continuousNoticeDue || session.continuousNoticeGiven)
+    if (!session.ruleNoticeDue || session.ruleNoticeGiven)
         return;
-    session.continuousNoticeGiven = true;
+    session.ruleNoticeGiven = true;
     Message("the continuous game (rule bit 2) is not supported: the game ends at the first five");
 }
 
@@ -203,7 +203,13 @@ bool AnswerMove() {
     if (RealtimeReports())
         engine.onBestMove = [](Square s) { Message("REALTIME BEST " + SquareText(s)); };
     SearchReport report;
-    const bool goOn = RunSearch(MoveLimits(), report);
+    SearchLimits limits = MoveLimits();
+    if (session.tableBuildMs > 0) {
+        limits.fromStartTick = true;
+        limits.startTick = TickCount() - session.tableBuildMs;
+        session.tableBuildMs = 0;
+    }
+    const bool goOn = RunSearch(limits, report);
     engine.onBestMove = nullptr;
     if (!goOn)
         return false;
@@ -517,16 +523,18 @@ void CommandShowInfo() {
 void ApplyRule() {
     const Rule rule = RuleOf(session.ruleCode);
     const Rule knowledge = session.ruleBlind ? Rule::Freestyle : rule;
+    const uint32_t start = TickCount();
     if (rule == Rule::Renju)
         PrepareRenjuTables();
-    if (rule == patternTables.rule && knowledge == patternTables.knowledge &&
-        engine.board.half == patternTables.half)
-        return;
-    BuildPatternTables(rule, knowledge);
-    BuildEvalTables();
-    // The stones stay; their patterns are worked out under the new rule.
-    if (session.started)
-        engine.board = RecomputedBoard(engine.board);
+    if (rule != patternTables.rule || knowledge != patternTables.knowledge ||
+        engine.board.half != patternTables.half) {
+        BuildPatternTables(rule, knowledge);
+        BuildEvalTables();
+        // The stones stay; their patterns are worked out under the new rule.
+        if (session.started)
+            engine.board = RecomputedBoard(engine.board);
+    }
+    session.tableBuildMs += TickCount() - start;
 }
 
 // INFO key value: never an answer, whatever the key or the value.
@@ -571,7 +579,7 @@ void CommandInfo(std::string_view args) {
     } else if (key == "rule") {
         session.ruleCode = static_cast<int>(std::clamp<int64_t>(value, 0, 255));
         if ((session.ruleCode & RuleContinuous) != 0)
-            session.continuousNoticeDue = true;
+            session.ruleNoticeDue = true;
         ApplyRule();
     } else if (key == "zelvora_rule_blind") {
         session.ruleBlind = value != 0;

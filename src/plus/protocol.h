@@ -43,21 +43,25 @@ struct Session {
     int64_t maxMemory = 0; // INFO max_memory; 0: DefaultMaxMemory
     int maxDepth = 0;
     uint64_t maxNodes = 0;
-    int ruleCode = 0;                 // INFO rule as sent
-    int gameType = -1;                // INFO game_type; -1: not sent
-    bool detailAsked = false;         // yxshowinfo, or INFO show_detail other than 0
-    int64_t hashSizeKiB = 0;          // INFO hash_size; 0: the table follows max_memory alone
-    int threadNum = 1;                // INFO thread_num; kept, the search runs one thread
-    bool pondering = false;           // INFO pondering; kept, the engine never ponders
-    int64_t cautionFactor = 0;        // INFO caution_factor; kept
-    int64_t timeIncrementMs = 0;      // INFO time_increment; kept, the time plan does not use it
-    std::string folder;               // INFO folder; kept, no file is ever written
-    bool continuousNoticeDue = false; // INFO rule asked for the continuous game
-    bool continuousNoticeGiven = false;
+    int ruleCode = 0;            // INFO rule as sent
+    int gameType = -1;           // INFO game_type; -1: not sent
+    bool detailAsked = false;    // yxshowinfo, or INFO show_detail other than 0
+    int64_t hashSizeKiB = 0;     // INFO hash_size; 0: the table follows max_memory alone
+    int threadNum = 1;           // INFO thread_num; kept, the search runs one thread
+    bool pondering = false;      // INFO pondering; kept, the engine never ponders
+    int64_t cautionFactor = 0;   // INFO caution_factor; kept
+    int64_t timeIncrementMs = 0; // INFO time_increment; kept, the time plan does not use it
+    std::string folder;          // INFO folder; kept, no file is ever written
+    bool ruleNoticeDue = false;  // a rule bit the engine does not play (2) was asked for
+    bool ruleNoticeGiven = false;
     // INFO zelvora_rule_blind other than 0, a testing aid: line tables of
     // freestyle whatever the rule (renju's forbidden points still hold), to
     // measure what the rule's own knowledge is worth.
     bool ruleBlind = false;
+    // Milliseconds spent building a rule's tables since the last move: a
+    // manager sends INFO rule just before a move request, which its clock
+    // times from the request, so the next move counts them as spent.
+    uint32_t tableBuildMs = 0;
     // The engine's own thinking time in this game, for a match limit that
     // comes without time_left.
     int64_t timeUsedMs = 0;
