@@ -16,7 +16,7 @@ namespace plus {
 // A position within this many evaluation units of even, for the side to
 // move, counts as balanced: about an open two and a tempo, well below an
 // open three (40 for its line, more for a crossing). The openings laid come
-// out at +44 (15 x 15), +28 (20 x 20) and -6 (7 x 7) for White to move.
+// out within it (tests/plus/protocol_swap2_test.cpp checks 7, 15 and 20).
 constexpr Value Swap2BalancedMargin = 60;
 // Nodes of one judging search: enough for the first few plies and a short
 // VCF, little enough that the decision with the most searches (two stones
