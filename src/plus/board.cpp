@@ -52,7 +52,7 @@ void Tally(Board& b, Square s, int sign) {
     for (Color c : {Black, White}) {
         const Pattern4 p4 = b.pattern[c][static_cast<size_t>(s)];
         b.classCount[c][ClassOf(c, p4)] += sign;
-        b.scoreSum[c] += sign * evalTables.cellScore[c][p4];
+        b.scoreSum[c] += sign * evalTables.cellScore[EvalSlot(c)][p4];
     }
 }
 
@@ -73,8 +73,9 @@ void RefreshCell(Board& b, Square t, int d) {
         const Pattern4 next = static_cast<Pattern4>((p4 & ~(0xF << shift)) | (line << shift));
         if (next == p4)
             continue;
-        const CellWorth before = evalTables.worth[c][p4];
-        const CellWorth after = evalTables.worth[c][next];
+        const int slot = EvalSlot(c);
+        const CellWorth before = evalTables.worth[slot][p4];
+        const CellWorth after = evalTables.worth[slot][next];
         --b.classCount[c][before.cls];
         ++b.classCount[c][after.cls];
         b.scoreSum[c] += after.score - before.score;
@@ -127,7 +128,7 @@ void ResetBoard(Board& board, int size) {
         }
     for (Color c : {Black, White}) {
         board.classCount[c][ClassOf(c, 0)] = board.squareCount;
-        board.scoreSum[c] = board.squareCount * evalTables.cellScore[c][0];
+        board.scoreSum[c] = board.squareCount * evalTables.cellScore[EvalSlot(c)][0];
     }
     for (int i = 0; i < board.squareCount; ++i)
         for (int d = 0; d < DirectionCount; ++d)

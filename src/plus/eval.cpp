@@ -48,7 +48,12 @@ int16_t Clamp16(int v) {
 } // namespace
 
 void BuildEvalTables() {
-    for (Color c : {Black, White}) {
+    evalTables.slot[White] = 0;
+    evalTables.slot[Black] = static_cast<uint8_t>(ClassSlot(Black));
+    for (Color c : {White, Black}) {
+        const int t = EvalSlot(c);
+        if (c == Black && t == EvalSlot(White))
+            break; // the colours share the first slot
         for (int i = 0; i < Pattern4Count; ++i) {
             const Pattern4 p4 = static_cast<Pattern4>(i);
             bool valid = true;
@@ -57,16 +62,16 @@ void BuildEvalTables() {
             // A cell the side may never play (renju's Black on two fours) is
             // worth nothing to it, and nothing to take from it.
             if (!valid || ForbiddenByLines(c, p4)) {
-                evalTables.cellScore[c][i] = evalTables.attack[c][i] = evalTables.defence[c][i] = 0;
-                evalTables.worth[c][i] = {0, ClassOf(c, p4), 0};
+                evalTables.cellScore[t][i] = evalTables.attack[t][i] = evalTables.defence[t][i] = 0;
+                evalTables.worth[t][i] = {0, ClassOf(c, p4), 0};
                 continue;
             }
             const CellClass cls = ClassOf(c, p4);
             const int lines = LineSum(p4);
-            evalTables.cellScore[c][i] = Clamp16(lines + ClassBonus[cls]);
-            evalTables.attack[c][i] = Clamp16(lines + AttackBonus[cls]);
-            evalTables.defence[c][i] = Clamp16(lines + DefenceBonus[cls]);
-            evalTables.worth[c][i] = {evalTables.cellScore[c][i], cls, 0};
+            evalTables.cellScore[t][i] = Clamp16(lines + ClassBonus[cls]);
+            evalTables.attack[t][i] = Clamp16(lines + AttackBonus[cls]);
+            evalTables.defence[t][i] = Clamp16(lines + DefenceBonus[cls]);
+            evalTables.worth[t][i] = {evalTables.cellScore[t][i], cls, 0};
         }
     }
 }

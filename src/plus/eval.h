@@ -20,15 +20,21 @@ struct CellWorth {
     uint8_t unused;
 };
 
-// Each by [colour][four patterns]: the colours differ where the rule's
-// classes do (renju's Black).
+// Each by [slot][four patterns]: a colour reads its slot (EvalSlot). Both
+// colours read the first where their classes agree, so that they share the
+// cache; renju's Black reads the second.
 struct EvalTables {
     int16_t cellScore[2][Pattern4Count]; // what the cell is worth to its side
     CellWorth worth[2][Pattern4Count];   // the same with the class
     int16_t attack[2][Pattern4Count];    // move ordering: a stone of the side to move there
     int16_t defence[2][Pattern4Count];   // move ordering: the cell taken from the other side
+    uint8_t slot[2] = {0, 0};
 };
 extern EvalTables evalTables;
+
+inline int EvalSlot(Color c) {
+    return evalTables.slot[c];
+}
 
 // Built from the current pattern tables; call after BuildPatternTables.
 void BuildEvalTables();

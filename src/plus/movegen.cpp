@@ -8,8 +8,8 @@ namespace plus {
 int32_t MoveScore(const Board& board, Square s) {
     const Color c = board.toMove;
     const Color o = Opponent(c);
-    return evalTables.attack[c][board.pattern[c][static_cast<size_t>(s)]] +
-           evalTables.defence[o][board.pattern[o][static_cast<size_t>(s)]];
+    return evalTables.attack[EvalSlot(c)][board.pattern[c][static_cast<size_t>(s)]] +
+           evalTables.defence[EvalSlot(o)][board.pattern[o][static_cast<size_t>(s)]];
 }
 
 bool IsQuietMove(const Board& board, Square s) {
@@ -40,25 +40,40 @@ int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
         moves[n++] = {centre, 0};
         return n;
     }
+    // Renju: Black never plays a forbidden point.
+    const bool forbiddenPoints = c == Black && ForbiddenPointsApply();
+    const int16_t* attack = evalTables.attack[EvalSlot(c)];
+    const int16_t* defence = evalTables.defence[EvalSlot(o)];
+    const CellClass* ours = patternTables.cellClass[ClassSlot(c)];
+    const CellClass* theirs = patternTables.cellClass[ClassSlot(o)];
+    const auto classOf = [&](const CellClass* classes, Color side, Square s) {
+        return classes[board.pattern[side][static_cast<size_t>(s)]];
+    };
     for (int i = 0; i < board.squareCount; ++i) {
         const Square s = board.squares[static_cast<size_t>(i)];
         if (board.near[static_cast<size_t>(s)] == 0 || !IsEmpty(board, s))
             continue;
         bool take = true;
         switch (chosen) {
-            case MoveSet::Win: take = ClassAt(board, c, s) == ClassFive; break;
-            case MoveSet::Block: take = ClassAt(board, o, s) == ClassFive; break;
+            case MoveSet::Win: take = classOf(ours, c, s) == ClassFive; break;
+            case MoveSet::Block: take = classOf(theirs, o, s) == ClassFive; break;
             case MoveSet::Defend:
                 // A defence against a flex four stands where the other side
                 // would make at least a four; an own four gains a tempo.
-                take = ClassAt(board, o, s) >= ClassFour || ClassAt(board, c, s) >= ClassFour;
+                take = classOf(theirs, o, s) >= ClassFour || classOf(ours, c, s) >= ClassFour;
                 break;
             case MoveSet::All: break;
         }
-        // Renju: Black never plays a forbidden point.
-        take = take && MayPlay(board, c, s);
         if (take)
-            moves[n++] = {s, MoveScore(board, s)};
+            moves[n++] = {s, attack[board.pattern[c][static_cast<size_t>(s)]] +
+                                 defence[board.pattern[o][static_cast<size_t>(s)]]};
+    }
+    if (forbiddenPoints) {
+        int kept = 0;
+        for (int i = 0; i < n; ++i)
+            if (!IsForbidden(board, moves[i].move))
+                moves[kept++] = moves[i];
+        n = kept;
     }
     return n;
 }

@@ -271,15 +271,19 @@ void BuildPatternTables(Rule rule, Rule knowledge) {
     t.lineBoth.resize(keys);
     for (uint32_t key = 0; key < keys; ++key)
         t.lineBoth[key] = static_cast<uint8_t>(t.line[Black][key] | (t.line[White][key] << 4));
-    for (Color c : {Black, White}) {
-        const bool renjuBlack = c == Black && knowledge == Rule::Renju;
+    t.classSlot[White] = 0;
+    t.classSlot[Black] = knowledge == Rule::Renju ? 1 : 0;
+    for (Color c : {White, Black}) {
+        if (c == Black && t.classSlot[Black] == t.classSlot[White])
+            break; // the colours share the first slot
+        const bool renjuBlack = c == Black;
         for (int p4 = 0; p4 < Pattern4Count; ++p4) {
             Pattern patterns[DirectionCount];
+            CellClass& cls = t.cellClass[t.classSlot[c]][p4];
             if (!PatternsOf(static_cast<Pattern4>(p4), patterns))
-                t.cellClass[c][p4] = ClassNone;
+                cls = ClassNone;
             else
-                t.cellClass[c][p4] =
-                    renjuBlack ? ClassifyRenjuBlackCell(patterns) : ClassifyCell(patterns);
+                cls = renjuBlack ? ClassifyRenjuBlackCell(patterns) : ClassifyCell(patterns);
         }
     }
 }

@@ -80,9 +80,11 @@ struct PatternTables {
     std::vector<uint8_t> line[2];
     // Both sides at once: Black's pattern in the low nibble, White's above.
     std::vector<uint8_t> lineBoth;
-    // [colour][four patterns]: the class of a cell for that side; renju's
-    // Black has its own (ClassifyRenjuBlackCell).
+    // [slot][four patterns]: the class of a cell for the side whose slot it
+    // is (ClassSlot): both sides read the first, renju's Black its own
+    // (ClassifyRenjuBlackCell) in the second.
     CellClass cellClass[2][Pattern4Count];
+    uint8_t classSlot[2] = {0, 0};
 };
 
 // The process-wide tables, rebuilt only when the rule changes.
@@ -98,8 +100,11 @@ inline void BuildPatternTables(Rule rule) {
 inline Pattern LinePattern(Color c, uint32_t neighbourKey) {
     return static_cast<Pattern>(patternTables.line[c][neighbourKey]);
 }
+inline int ClassSlot(Color c) {
+    return patternTables.classSlot[c];
+}
 inline CellClass ClassOf(Color c, Pattern4 p4) {
-    return patternTables.cellClass[c][p4];
+    return patternTables.cellClass[ClassSlot(c)][p4];
 }
 
 // The class of a cell from its four patterns, as the table holds it.

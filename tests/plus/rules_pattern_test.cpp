@@ -126,8 +126,8 @@ TEST(PlusRules, RenjuBlackClasses) {
         const bool forbidden = c.black == ClassNone;
         EXPECT_EQ(ForbiddenByLines(Black, p4), forbidden);
         EXPECT_FALSE(ForbiddenByLines(White, p4));
-        EXPECT_EQ(evalTables.cellScore[Black][p4] == 0, forbidden);
-        EXPECT_EQ(evalTables.defence[Black][p4] == 0, forbidden);
+        EXPECT_EQ(evalTables.cellScore[EvalSlot(Black)][p4] == 0, forbidden);
+        EXPECT_EQ(evalTables.defence[EvalSlot(Black)][p4] == 0, forbidden);
     }
     // The rule-blind engine's Black keeps freestyle's classes.
     BuildPatternTables(Rule::Renju, Rule::Freestyle);
