@@ -21,7 +21,7 @@ bool AsksForMove(std::string_view line) {
 // is queued as the next input once the loop has returned; everything else of the platform (the
 // frozen tick, the random source, the line splitter) carries on between lines.
 std::vector<Decision> RunSession(std::string_view session, bool reference) {
-    StartUp();
+    classic::StartUp();
     PlatformUseScript("");
 
     const std::vector<std::string> lines = SplitIntoLines(session);
@@ -30,9 +30,9 @@ std::vector<Decision> RunSession(std::string_view session, bool reference) {
     for (const std::string& text : lines) {
         PlatformQueueInput(text + "\n");
         const size_t outputBefore = platform.scriptOutput.size();
-        const uint64_t nodesBefore = searchStats.totalNodeCount;
+        const uint64_t nodesBefore = classic::searchStats.totalNodeCount;
         const auto start = std::chrono::steady_clock::now();
-        ProtocolLoopWith(reference ? reference::DecideMove : DecideMove);
+        classic::ProtocolLoopWith(reference ? classic::reference::DecideMove : classic::DecideMove);
         const auto stop = std::chrono::steady_clock::now();
         if (AsksForMove(text) && platform.scriptOutput.size() > outputBefore) {
             Decision decision;
@@ -40,7 +40,7 @@ std::vector<Decision> RunSession(std::string_view session, bool reference) {
             while (!decision.reply.empty() &&
                    (decision.reply.back() == '\n' || decision.reply.back() == '\r'))
                 decision.reply.pop_back();
-            decision.nodes = searchStats.totalNodeCount - nodesBefore;
+            decision.nodes = classic::searchStats.totalNodeCount - nodesBefore;
             decision.seconds = std::chrono::duration<double>(stop - start).count();
             decisions.push_back(decision);
         }

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "board.h"
+#include "classic/board.h"
 #include "classic/game_record.h"
 #include "classic/protocol.h"
 #include "classic/search.h"
@@ -24,6 +24,8 @@
 #include "platform.h"
 
 namespace {
+
+using namespace classic;
 
 // Searches dominate the cost of an input, so an input is cut after its 16th
 // move request: every input then runs in well under a second, sanitizers

@@ -4,7 +4,7 @@
 //   zelvora-protocol-check [--launcher PROGRAM] ENGINE TRANSCRIPT...
 //   zelvora-protocol-check [--launcher PROGRAM] --game SEED ENGINE
 //
-// The first form plays each transcript (tests/transcripts/README.md) against a
+// The first form plays each transcript (tests/README.md) against a
 // fresh engine process. The second plays a whole game against a simple seeded
 // opponent and checks that every reply is a legal move. With --launcher the
 // engine is started as `PROGRAM ENGINE` (for example `wine pbrain-zelvora.exe`).

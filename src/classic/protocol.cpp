@@ -2,11 +2,13 @@
 
 #include <string>
 
-#include "board.h"
+#include "classic/board.h"
 #include "classic/game_record.h"
+#include "classic/geometry.h"
 #include "classic/search.h"
-#include "geometry.h"
 #include "platform.h"
+
+namespace classic {
 
 void StartUp() {
     game = GameState{};
@@ -207,3 +209,5 @@ int32_t ProtocolLoopWith(MoveDecision decide) {
     // The input has ended without END: the manager is gone, nothing more is said.
     return 0;
 }
+
+} // namespace classic

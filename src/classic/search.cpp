@@ -4,8 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "classic/position.h"
 #include "platform.h"
-#include "position.h"
+
+namespace classic {
 
 MoveList rootMoves(1);
 SearchStats searchStats;
@@ -345,3 +347,5 @@ std::string ChooseFinalMove(Board& board, GameState& state, const MoveList& root
     board[x][y] = CellOwn;
     return MoveText(x - 1, y - 1);
 }
+
+} // namespace classic

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "board.h"
+#include "classic/analysis.h"
+#include "classic/board.h"
 #include "classic/game_record.h"
-#include "position.h"
+#include "classic/position.h"
+
+namespace classic {
 
 constexpr int32_t SearchInfinity = 100000;
 constexpr int32_t timeUpValue = -1200;
@@ -100,3 +102,5 @@ std::string ChooseFinalMove(Board& board, GameState& state, const MoveList& root
 constexpr const char* BoardFullReply = "ERROR board is full";
 
 std::string MoveText(int32_t x, int32_t y);
+
+} // namespace classic

@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
-#include "analysis.h"
-#include "board.h"
+#include "classic/analysis.h"
+#include "classic/board.h"
 
-namespace reference {
+namespace classic::reference {
 
 int32_t ScoreBoard(const Board& board, MoveList& moveList, int32_t depth, int32_t movedColour,
                    int32_t turnTimeout);
 
-} // namespace reference
+} // namespace classic::reference

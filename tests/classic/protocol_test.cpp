@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "board.h"
+#include "classic/board.h"
 #include "classic/game_record.h"
+#include "classic/patterns.h"
 #include "classic/protocol.h"
-#include "patterns.h"
 #include "platform.h"
+
+namespace classic {
 
 namespace {
 
@@ -586,3 +588,5 @@ TEST_F(Protocol, LinesOfSeveralMegabytes) {
 }
 
 } // namespace
+
+} // namespace classic

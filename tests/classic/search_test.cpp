@@ -11,6 +11,8 @@
 
 #include "search_fixtures.h"
 
+namespace classic {
+
 namespace {
 
 constexpr uint32_t Now = 5000; // the frozen tick of every case
@@ -621,3 +623,5 @@ TEST_F(Search, RootAlphaIsThePreviousValueEvenWhenItFell) {
 }
 
 } // namespace
+
+} // namespace classic

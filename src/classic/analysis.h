@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "board.h"
-#include "geometry.h"
-#include "patterns.h"
-#include "position.h"
+#include "classic/board.h"
+#include "classic/geometry.h"
+#include "classic/patterns.h"
+#include "classic/position.h"
+
+namespace classic {
 
 struct PatternMatch {
     int32_t x; // start cell of the window
@@ -113,3 +115,5 @@ void ClearScratch(AnalysisScratch& scratch);
 // written in the entries) and returns the same value ScoreBoard gives.
 int32_t AnalysePosition(const Position& position, AnalysisScratch& scratch, CandidateMove* list,
                         int32_t depth, int32_t movedColour, int32_t turnTimeout);
+
+} // namespace classic

@@ -12,11 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "analysis.h"
-#include "board.h"
 #include "board_diagram.h"
-#include "geometry.h"
-#include "patterns.h"
+#include "classic/analysis.h"
+#include "classic/board.h"
+#include "classic/geometry.h"
+#include "classic/patterns.h"
+
+namespace classic {
 
 namespace {
 
@@ -769,3 +771,5 @@ TEST_F(Candidates, NoCandidateLeavesTheBoardBeforeTheRingIsLaid) {
 }
 
 } // namespace
+
+} // namespace classic

@@ -1,4 +1,4 @@
-#include "analysis.h"
+#include "classic/analysis.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,7 +8,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "position.h"
+#include "classic/position.h"
+
+namespace classic {
 
 namespace {
 
@@ -428,3 +430,5 @@ int32_t ScoreBoard(const Board& board, MoveList& moveList, int32_t depth, int32_
     moveList.assign(work->list.begin(), work->list.begin() + work->list[0].score + 1);
     return value;
 }
+
+} // namespace classic
