@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "classic/commands.h"
 #include "classic/protocol.h"
 #include "classic/search.h"
 #include "platform.h"
@@ -10,8 +11,13 @@
 namespace {
 
 bool AsksForMove(std::string_view line) {
-    const std::string_view key = line.substr(0, 4);
-    return key == "BEGI" || key == "TURN" || key == "DONE";
+    const classic::Command* command = classic::FindCommand(line);
+    return command != nullptr && command->asksMove;
+}
+
+bool Ends(std::string_view line) {
+    const classic::Command* command = classic::FindCommand(line);
+    return command != nullptr && command->id == classic::CommandId::End;
 }
 
 } // namespace
@@ -44,7 +50,7 @@ std::vector<Decision> RunSession(std::string_view session, bool reference) {
             decision.seconds = std::chrono::duration<double>(stop - start).count();
             decisions.push_back(decision);
         }
-        if (text == "END")
+        if (Ends(text))
             break;
     }
     return decisions;
