@@ -48,7 +48,7 @@ void SetupPosition(Position& position, const Board& board);
 // the same call with it restores the position exactly.
 int32_t SetCell(Position& position, int32_t x, int32_t y, int32_t code);
 
-// The value ScoreBoard would give at a depth of 6 or more for the position
+// The value AnalysePosition would give at a depth of 6 or more for the position
 // with `colour` written into cell (x, y), worked out from the windows through
 // that cell alone; `position` itself is not changed.
 int32_t ValueAfterStone(const Position& position, int32_t x, int32_t y, int32_t colour,

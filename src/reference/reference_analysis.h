@@ -1,8 +1,8 @@
 // The straightforward position analysis: a full line scan into score buckets,
 // a candidate list built afresh and the crossing bonuses compared pair by
-// pair. The engine plays with the faster ScoreBoard of analysis.h; this one is
-// kept as the yardstick that the bench measures against and that the
-// equivalence tests compare with, result for result.
+// pair. The engine plays with the faster AnalysePosition of analysis.h on its
+// kept Position; this one is kept as the yardstick that the bench measures
+// against and that the equivalence tests compare with, result for result.
 #pragma once
 
 #include <cstdint>

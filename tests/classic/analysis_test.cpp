@@ -17,6 +17,7 @@
 #include "classic/board.h"
 #include "classic/geometry.h"
 #include "classic/patterns.h"
+#include "score_board.h"
 
 namespace classic {
 

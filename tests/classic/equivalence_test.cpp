@@ -18,6 +18,7 @@
 #include "platform.h"
 #include "reference/reference_analysis.h"
 #include "reference/reference_search.h"
+#include "score_board.h"
 
 namespace classic {
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "score_board.h"
 #include "search_fixtures.h"
 
 namespace classic {
