@@ -59,6 +59,7 @@ int32_t OtherColour(int32_t colour) {
     return colour == CellOwn ? CellOpponent : CellOwn;
 }
 
+// The depth tables: fixed by the design, not tuned (see search.h).
 int32_t AssignDepthLimits(const SearchContext& context, CandidateMove* list, int32_t n, int32_t d,
                           uint32_t now) {
     int32_t depthAdjust = 0;

@@ -14,6 +14,11 @@
 
 namespace classic {
 
+// Fixed numbers. The depth tables of AssignDepthLimits, the values and limits
+// here (the window, the time-up value, the root's depth limit, the share of
+// the turn) and in its search, the template scores and the score levels are
+// fixed by this engine's published design, which it follows exactly: they are
+// not to be tuned. The engine that is tuned is Zelvora Plus.
 constexpr int32_t SearchInfinity = 100000;
 constexpr int32_t timeUpValue = -1200;
 constexpr int32_t RootDepthLimit = 7;
