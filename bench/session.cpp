@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "classic/commands.h"
 #include "classic/protocol.h"
 #include "classic/search.h"
 #include "platform.h"
@@ -10,8 +11,13 @@
 namespace {
 
 bool AsksForMove(std::string_view line) {
-    const std::string_view key = line.substr(0, 4);
-    return key == "BEGI" || key == "TURN" || key == "DONE";
+    const classic::Command* command = classic::FindCommand(line);
+    return command != nullptr && command->asksMove;
+}
+
+bool Ends(std::string_view line) {
+    const classic::Command* command = classic::FindCommand(line);
+    return command != nullptr && command->id == classic::CommandId::End;
 }
 
 } // namespace
@@ -21,7 +27,7 @@ bool AsksForMove(std::string_view line) {
 // is queued as the next input once the loop has returned; everything else of the platform (the
 // frozen tick, the random source, the line splitter) carries on between lines.
 std::vector<Decision> RunSession(std::string_view session, bool reference) {
-    StartUp();
+    classic::StartUp();
     PlatformUseScript("");
 
     const std::vector<std::string> lines = SplitIntoLines(session);
@@ -30,9 +36,9 @@ std::vector<Decision> RunSession(std::string_view session, bool reference) {
     for (const std::string& text : lines) {
         PlatformQueueInput(text + "\n");
         const size_t outputBefore = platform.scriptOutput.size();
-        const uint64_t nodesBefore = searchStats.totalNodeCount;
+        const uint64_t nodesBefore = classic::searchStats.totalNodeCount;
         const auto start = std::chrono::steady_clock::now();
-        ProtocolLoopWith(reference ? reference::DecideMove : DecideMove);
+        classic::ProtocolLoopWith(reference ? classic::reference::DecideMove : classic::DecideMove);
         const auto stop = std::chrono::steady_clock::now();
         if (AsksForMove(text) && platform.scriptOutput.size() > outputBefore) {
             Decision decision;
@@ -40,11 +46,11 @@ std::vector<Decision> RunSession(std::string_view session, bool reference) {
             while (!decision.reply.empty() &&
                    (decision.reply.back() == '\n' || decision.reply.back() == '\r'))
                 decision.reply.pop_back();
-            decision.nodes = searchStats.totalNodeCount - nodesBefore;
+            decision.nodes = classic::searchStats.totalNodeCount - nodesBefore;
             decision.seconds = std::chrono::duration<double>(stop - start).count();
             decisions.push_back(decision);
         }
-        if (text == "END")
+        if (Ends(text))
             break;
     }
     return decisions;

@@ -15,7 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "board.h"
+#include "classic/board.h"
+#include "classic/commands.h"
 #include "classic/game_record.h"
 #include "classic/protocol.h"
 #include "classic/search.h"
@@ -24,6 +25,8 @@
 #include "platform.h"
 
 namespace {
+
+using namespace classic;
 
 // Searches dominate the cost of an input, so an input is cut after its 16th
 // move request: every input then runs in well under a second, sanitizers
@@ -65,8 +68,16 @@ bool HasEmptyCell(const Board& board) {
     return false;
 }
 
+// The command a line names, as the engine's dispatcher reads it.
+bool Names(std::string_view line, CommandId id) {
+    const Command* command = FindCommand(line);
+    return command != nullptr && command->id == id;
+}
+
+// A line that asks for the move decision (BEGIN's move is fixed).
 bool IsMoveRequest(std::string_view line) {
-    return line.substr(0, 4) == "TURN" || line.substr(0, 4) == "DONE";
+    const Command* command = FindCommand(line);
+    return command != nullptr && command->reply == ReplyForm::Move;
 }
 
 // The reply to one command line, given the board before the command.
@@ -83,14 +94,14 @@ void CheckReply(std::string_view line, Board before, std::string_view reply) {
         Fail("one command got more than one reply line", line, reply);
 
     if (!IsMoveRequest(line)) {
-        const bool refusedSize = text == UnplayableSizeReply && line.substr(0, 4) == "STAR";
-        if (text != "OK" && text != "UNKNOWN" && text != AboutReply && text != "10,10" &&
+        const bool refusedSize = text == UnplayableSizeReply && Names(line, CommandId::Start);
+        if (text != "OK" && text != UnknownReply && text != AboutReply && text != "10,10" &&
             !refusedSize)
             Fail("an unexpected reply", line, reply);
         return;
     }
 
-    if (line.substr(0, 4) == "TURN") {
+    if (Names(line, CommandId::Turn)) {
         // The opponent's stone lands before the engine chooses.
         const std::string_view move = Field(line, ' ', 2);
         const auto x =

@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
 """Checks that the includes under src/ run one way.
 
-The core modules form a chain, board <- patterns <- geometry <- position <-
-analysis: each may include only those before it. The platform layer stands
-beside the chain and includes none of it, and no core module includes the
-platform layer, so the core stays free of clocks and I/O. Each engine folder
-includes the core, the platform layer and its own folder only, never another
-engine; only the reference itself reaches into the reference, and it may lean
-on the classic engine it is the yardstick of.
+Each engine has a folder of its own: the classic engine src/classic/, Zelvora
+Plus src/plus/. An engine includes its own folder and the common layer, never
+the other engine. The common layer (the platform layer: lines in and out, the
+clock, the random source) includes nothing of either engine. The reference
+(src/reference/), the classic engine's straightforward twin, may include its
+own folder, the classic engine and the common layer, and nothing under src/
+includes the reference.
+
+Inside the classic folder its core modules form a chain, board <- patterns <-
+geometry <- position <- analysis: each includes only those before it (and its
+own header), so the core stays free of the search, the protocol, clocks and
+I/O.
 
 The web page's entry points (web/, beside src/) wrap an engine's command
-loop and hold no engine logic of their own: they include an engine folder's
-headers, the platform layer and their own, never a module of the core's
-chain nor the reference.
+loop and hold no engine logic of their own: they include an engine's
+headers, the common layer and their own, never a module of the classic
+core's chain nor the reference.
 
 Usage: check_includes.py SRC_DIR [WEB_DIR]     (exit 1 and one line per breach)
 """
@@ -20,23 +25,33 @@ import pathlib
 import re
 import sys
 
-CORE_CHAIN = ["board", "patterns", "geometry", "position", "analysis"]
-PLATFORM = "platform"
-ENGINE_FOLDERS = ["classic", "plus"]
-# What each folder may include besides the core and the platform layer.
-FOLDER_REACH = {"classic": {"classic"}, "plus": {"plus"}, "reference": {"reference", "classic"}}
+# The common layer's folder under src/, included as "common/...". Its one
+# header from before it had a folder, src/platform.h, is included by its bare
+# name and counts as the common layer too; so does any file at the top of src/.
+COMMON = "common"
+COMMON_BARE_HEADERS = {"platform.h"}
+
+CLASSIC = "classic"
+CLASSIC_CHAIN = ["board", "patterns", "geometry", "position", "analysis"]
+REFERENCE = "reference"
+ENGINE_FOLDERS = [CLASSIC, "plus"]
+# What each folder may include besides the common layer.
+FOLDER_REACH = {CLASSIC: {CLASSIC}, "plus": {"plus"}, REFERENCE: {REFERENCE, CLASSIC}, COMMON: set()}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
-def core_module(name):
-    """The core module a header name stands for, or None."""
+def included_folder(name):
+    """The folder an included name lies in (COMMON for the common layer), or None."""
     if "/" in name:
-        return None
-    stem = name.rsplit(".", 1)[0]
-    if stem in CORE_CHAIN or stem == PLATFORM:
-        return stem
+        return name.split("/", 1)[0]
+    if name in COMMON_BARE_HEADERS:
+        return COMMON
     return None
+
+
+def stem(name):
+    return name.rsplit("/", 1)[-1].rsplit(".", 1)[0]
 
 
 def includes(paths):
@@ -48,49 +63,50 @@ def includes(paths):
             match = INCLUDE.match(line)
             if match:
                 name = match.group(1)
-                yield path, number, name, name.split("/", 1)[0] if "/" in name else None
+                yield path, number, name, included_folder(name)
 
 
 def breaches(src):
     found = []
-    for path, number, name, target_folder in includes(src.rglob("*")):
+    for path, number, name, target in includes(src.rglob("*")):
         relative = path.relative_to(src)
-        folder = relative.parts[0] if len(relative.parts) > 1 else None
-        own = relative.stem
+        folder = relative.parts[0] if len(relative.parts) > 1 else COMMON
         where = f"{relative}:{number}: includes \"{name}\""
-        module = core_module(name)
-        if target_folder is None and module is None:
-            found.append(f"{where}, which is no core header (name the folder)")
+        if target is None:
+            found.append(f"{where}, which names no folder (name the folder)")
             continue
-        if folder is None:
-            # A core file.
-            if target_folder is not None:
-                found.append(f"{where}: the core includes no engine or reference")
-            elif own == PLATFORM:
-                if module != PLATFORM:
-                    found.append(f"{where}: the platform layer includes nothing of the core")
-            elif module == PLATFORM:
-                found.append(f"{where}: the core stays off the platform layer")
-            elif own in CORE_CHAIN and module != own:
-                if CORE_CHAIN.index(module) > CORE_CHAIN.index(own):
-                    found.append(f"{where}: {own} comes before {module} in the core's chain")
+        if target == REFERENCE and folder != REFERENCE:
+            found.append(f"{where}: nothing but the reference includes the reference")
             continue
-        if target_folder is not None and target_folder not in FOLDER_REACH.get(folder, {folder}):
-            found.append(f"{where}: {folder}/ may not include {target_folder}/")
+        if folder == COMMON:
+            if target != COMMON:
+                found.append(f"{where}: the common layer includes nothing of the engines")
+            continue
+        if target != COMMON and target not in FOLDER_REACH.get(folder, {folder}):
+            found.append(f"{where}: {folder}/ may not include {target}/")
+            continue
+        own = relative.stem
+        if folder == CLASSIC and own in CLASSIC_CHAIN:
+            module = stem(name)
+            if target != CLASSIC or module not in CLASSIC_CHAIN:
+                found.append(f"{where}: the classic core's {own} includes only the modules "
+                             "before it in its chain")
+            elif CLASSIC_CHAIN.index(module) > CLASSIC_CHAIN.index(own):
+                found.append(f"{where}: {own} comes before {module} in the classic core's chain")
     return found
 
 
 def web_breaches(web):
     found = []
-    for path, number, name, target_folder in includes(web.glob("*")):
+    for path, number, name, target in includes(web.glob("*")):
         where = f"web/{path.name}:{number}: includes \"{name}\""
-        if target_folder is None:
-            if core_module(name) not in (None, PLATFORM):
-                found.append(f"{where}: an entry point reaches the core only through an engine")
-            elif core_module(name) is None and not (web / name).is_file():
+        if target is None:
+            if not (web / name).is_file():
                 found.append(f"{where}, which is neither an engine's header nor one of web/")
-        elif target_folder not in ENGINE_FOLDERS:
-            found.append(f"{where}: an entry point includes engines only")
+        elif target == CLASSIC and stem(name) in CLASSIC_CHAIN:
+            found.append(f"{where}: an entry point reaches the classic core only through the engine")
+        elif target != COMMON and target not in ENGINE_FOLDERS:
+            found.append(f"{where}: an entry point includes engines and the common layer only")
     return found
 
 

@@ -11,10 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "board.h"
+#include "classic/board.h"
 #include "session.h"
 
 namespace {
+
+using namespace classic;
 
 using Stone = std::pair<int, int>; // protocol coordinates, 0 to 19
 

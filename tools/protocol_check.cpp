@@ -4,7 +4,7 @@
 //   zelvora-protocol-check [--launcher PROGRAM] ENGINE TRANSCRIPT...
 //   zelvora-protocol-check [--launcher PROGRAM] --game SEED ENGINE
 //
-// The first form plays each transcript (tests/transcripts/README.md) against a
+// The first form plays each transcript (tests/README.md) against a
 // fresh engine process. The second plays a whole game against a simple seeded
 // opponent and checks that every reply is a legal move. With --launcher the
 // engine is started as `PROGRAM ENGINE` (for example `wine pbrain-zelvora.exe`).
@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "classic/commands.h"
 #include "transcript.h"
 
 extern char** environ;
@@ -494,6 +495,12 @@ private:
     int64_t slowestReply_ = 0;
 };
 
+// The words of the game mode, from the classic engine's command table.
+using classic::CommandId;
+std::string Word(CommandId id) {
+    return std::string(classic::CommandOf(id).word);
+}
+
 std::string MoveText(int x, int y) {
     return std::to_string(x) + "," + std::to_string(y);
 }
@@ -504,15 +511,16 @@ bool PlayOpening(Game& game, uint64_t seed, uint64_t& random, int& x, int& y) {
         case 0: // the opponent opens
             OpponentMove(game.board, random, x, y);
             game.board.cells[x][y] = OpponentStone;
-            return game.EngineMoves("TURN " + MoveText(x, y), x, y);
+            return game.EngineMoves(Word(CommandId::Turn) + " " + MoveText(x, y), x, y);
         case 1: // the engine opens at the centre
-            if (!game.EngineMoves("BEGIN", x, y))
+            if (!game.EngineMoves(Word(CommandId::Begin), x, y))
                 return false;
             if (x != 10 || y != 10)
-                return game.Fail("BEGIN was answered with " + MoveText(x, y) + ", not 10,10");
+                return game.Fail(Word(CommandId::Begin) + " was answered with " + MoveText(x, y) +
+                                 ", not 10,10");
             return true;
         default: { // a position given as a board block
-            if (!game.Send("BOARD"))
+            if (!game.Send(Word(CommandId::BoardBlock)))
                 return false;
             const int pairs = 1 + RandomBelow(random, 3);
             for (int k = 0; k < 2 * pairs + 1; ++k) {
@@ -525,7 +533,7 @@ bool PlayOpening(Game& game, uint64_t seed, uint64_t& random, int& x, int& y) {
                 if (!game.Send(MoveText(x, y) + "," + std::to_string(stoneOwner)))
                     return false;
             }
-            return game.EngineMoves("DONE", x, y);
+            return game.EngineMoves(Word(CommandId::Done), x, y);
         }
     }
 }
@@ -557,10 +565,11 @@ bool RunGame(const std::string& launcher, const std::string& enginePath, uint64_
     int x = 0;
     int y = 0;
     std::string reply;
-    bool ok = game.Send("START 20") && game.Receive(reply);
+    bool ok = game.Send(Word(CommandId::Start) + " 20") && game.Receive(reply);
     if (ok && reply != "OK\r\n")
-        ok = game.Fail("START was answered with \"" + Escape(reply) + "\"");
-    ok = ok && game.Send("INFO timeout_turn 1000") && game.Send("INFO timeout_match 180000");
+        ok = game.Fail(Word(CommandId::Start) + " was answered with \"" + Escape(reply) + "\"");
+    ok = ok && game.Send(Word(CommandId::Info) + " timeout_turn 1000") &&
+         game.Send(Word(CommandId::Info) + " timeout_match 180000");
     ok = ok && PlayOpening(game, seed, random, x, y);
     while (ok) {
         if (game.board.MakesFive(x, y, EngineStone)) {
@@ -577,7 +586,7 @@ bool RunGame(const std::string& launcher, const std::string& enginePath, uint64_
         }
         if (game.board.IsFull())
             break;
-        ok = game.EngineMoves("TURN " + MoveText(x, y), x, y);
+        ok = game.EngineMoves(Word(CommandId::Turn) + " " + MoveText(x, y), x, y);
     }
 
     // The game is over: END must end the process at once, silently, with 0.
@@ -585,7 +594,7 @@ bool RunGame(const std::string& launcher, const std::string& enginePath, uint64_
     int exitCode = -1;
     std::string how;
     if (ok) {
-        ok = game.Send("END");
+        ok = game.Send(Word(CommandId::End));
         CloseFd(engine.input);
         const auto deadline = Clock::now() + OverallTimeout;
         ok = ok && Converse(engine, {}, {}, after, deadline, error);

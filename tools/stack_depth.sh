@@ -15,7 +15,7 @@ cmake --build build/stack --target pbrain-zelvora -j 2 >/dev/null
 engine=build/stack/pbrain-zelvora
 
 echo "== frames of the search (bytes, from -fstack-usage)"
-find build/stack -name '*.su' -exec cat {} + | grep -E '[ :](MinMax|ScoreBoard|ScanLines)\(' |
+find build/stack -name '*.su' -exec cat {} + | grep -E '[ :](MinMax|SearchNode|ExpandNode|AnalysePosition)\(' |
   awk -F'\t' '{ sub(/^.*:[0-9]+:[0-9]+:/, "", $1); print $2 "\t" $1 }'
 
 runs_with() { # stack limit in KiB

@@ -1,7 +1,7 @@
 # Stack per search level, read from the running engine by gdb:
 #   SESSION=FILE gdb -batch -x tools/stack_levels.py BINARY
 # Records the stack pointer at every entry of MinMax (by its ply argument, the
-# fifth integer argument, in r8 on x86-64 Linux), of ScoreBoard and of
+# fifth integer argument, in r8 on x86-64 Linux), of AnalysePosition and of
 # ProtocolLoop. The binary needs symbols (-g); its code is the release code.
 import os
 
@@ -16,12 +16,13 @@ def address(name):
 
 
 BOARD = "std::array<std::array<int, 27ul>, 27ul> const&"
-LIST = "std::vector<CandidateMove, std::allocator<CandidateMove> >&"
+LIST = "std::vector<classic::CandidateMove, std::allocator<classic::CandidateMove> >&"
 entries = {
-    "minmax": address("MinMax(SearchContext&, CandidateMove const&, int, %s, int, int, int, %s, int)"
-                      % (BOARD, LIST)),
-    "score": address("ScoreBoard(%s, %s, int, int, int)" % (BOARD, LIST)),
-    "loop": address("ProtocolLoop()"),
+    "minmax": address("classic::MinMax(classic::SearchContext&, classic::CandidateMove const&, "
+                      "int, %s, int, int, int, %s, int)" % (BOARD, LIST)),
+    "score": address("classic::AnalysePosition(classic::Position const&, "
+                     "classic::AnalysisScratch&, classic::CandidateMove*, int, int, int)"),
+    "loop": address("classic::ProtocolLoop()"),
 }
 lowest = {}
 by_ply = {}
@@ -48,5 +49,5 @@ print("deepest search level: %d (ply %d)" % (plies[-1] + 1, plies[-1]))
 print("bytes per level, between successive MinMax entries: %s" % steps)
 print("ProtocolLoop entry to the deepest MinMax entry: %d bytes"
       % (lowest["loop"] - by_ply[plies[-1]]))
-print("ProtocolLoop entry to the deepest ScoreBoard entry: %d bytes (ScoreBoard's own frame"
+print("ProtocolLoop entry to the deepest AnalysePosition entry: %d bytes (its own frame"
       " comes on top)" % (lowest["loop"] - lowest["score"]))

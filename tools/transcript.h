@@ -1,6 +1,6 @@
 // Protocol transcripts: a conversation with the engine written as text, the
 // bytes sent to it and the replies expected back (the format is described in
-// tests/transcripts/README.md). Parsing and checking only; running the engine
+// tests/README.md). Parsing and checking only; running the engine
 // is up to the caller, in-process or as a real child process.
 #pragma once
 

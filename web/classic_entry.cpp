@@ -26,7 +26,7 @@ const char* ZelvoraCommand(const char* line) {
     if (!entry.started)
         ZelvoraRestart();
     PlatformQueueInput(WithLineEnd(line));
-    ProtocolLoop();
+    classic::ProtocolLoop();
     // The loop returns when its input runs dry, or earlier at END, which
     // leaves the input not yet seen to end.
     entry.ended = !platform.inputEnded;
@@ -37,7 +37,7 @@ const char* ZelvoraCommand(const char* line) {
 void ZelvoraRestart() {
     // The start-up of main.cpp, with the queued platform instead of the
     // standard streams.
-    StartUp();
+    classic::StartUp();
     PlatformUseQueued();
     entry = EntryState{};
     entry.started = true;

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-#include "board.h"
+#include "classic/board.h"
+
+namespace classic {
 
 struct GameState {
     int32_t moveCount = 0;
@@ -24,3 +26,5 @@ struct GameState {
 
 extern Board gameBoard;
 extern GameState game;
+
+} // namespace classic

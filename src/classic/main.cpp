@@ -2,7 +2,7 @@
 #include "platform.h"
 
 int main() {
-    StartUp();
+    classic::StartUp();
     PlatformUseReal();
-    return ProtocolLoop();
+    return classic::ProtocolLoop();
 }

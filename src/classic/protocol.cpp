@@ -2,11 +2,14 @@
 
 #include <string>
 
-#include "board.h"
+#include "classic/board.h"
+#include "classic/commands.h"
 #include "classic/game_record.h"
+#include "classic/geometry.h"
 #include "classic/search.h"
-#include "geometry.h"
 #include "platform.h"
+
+namespace classic {
 
 void StartUp() {
     game = GameState{};
@@ -181,29 +184,27 @@ int32_t ProtocolLoop() {
 int32_t ProtocolLoopWith(MoveDecision decide) {
     std::string line;
     while (ReadLine(line)) {
-        const std::string_view key = std::string_view(line).substr(0, 4);
-        if (key == "STAR") {
-            Start(line);
-        } else if (key == "BEGI") {
-            Begin();
-        } else if (key == "TURN") {
-            Turn(line, decide);
-        } else if (key == "INFO") {
-            Info(line);
-        } else if (key == "BOAR") {
-            game.boardMode = 1;
-        } else if (key == "DONE") {
-            Done(decide);
-        } else if (line == "END") {
-            return 0;
-        } else if (key == "ABOU") {
-            WriteLine(AboutReply);
-        } else if (game.boardMode == 1) {
-            StoneLine(line);
-        } else {
-            WriteLine("UNKNOWN");
+        const Command* command = FindCommand(line);
+        if (command == nullptr) {
+            if (game.boardMode == 1)
+                StoneLine(line);
+            else
+                WriteLine(UnknownReply);
+            continue;
+        }
+        switch (command->id) {
+            case CommandId::Start: Start(line); break;
+            case CommandId::Begin: Begin(); break;
+            case CommandId::Turn: Turn(line, decide); break;
+            case CommandId::Info: Info(line); break;
+            case CommandId::BoardBlock: game.boardMode = 1; break;
+            case CommandId::Done: Done(decide); break;
+            case CommandId::End: return 0;
+            case CommandId::About: WriteLine(AboutReply); break;
         }
     }
     // The input has ended without END: the manager is gone, nothing more is said.
     return 0;
 }
+
+} // namespace classic

@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "board.h"
+#include "classic/board.h"
 #include "classic/game_record.h"
+
+namespace classic {
 
 constexpr std::string_view AboutReply =
     R"(name="Zelvora", version="2012", author="Vennick", country="Corvenia")";
@@ -36,3 +38,5 @@ std::string_view Field(std::string_view text, char separator, int32_t n);
 // decimal digits, or "$" and hexadecimal, or "%" and binary. Read modulo 2^64;
 // no digits read as 0.
 int64_t ReadNumber(std::string_view field);
+
+} // namespace classic

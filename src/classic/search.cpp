@@ -4,8 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "classic/position.h"
 #include "platform.h"
-#include "position.h"
+
+namespace classic {
 
 MoveList rootMoves(1);
 SearchStats searchStats;
@@ -57,6 +59,7 @@ int32_t OtherColour(int32_t colour) {
     return colour == CellOwn ? CellOpponent : CellOwn;
 }
 
+// The depth tables: fixed by the design, not tuned (see search.h).
 int32_t AssignDepthLimits(const SearchContext& context, CandidateMove* list, int32_t n, int32_t d,
                           uint32_t now) {
     int32_t depthAdjust = 0;
@@ -345,3 +348,5 @@ std::string ChooseFinalMove(Board& board, GameState& state, const MoveList& root
     board[x][y] = CellOwn;
     return MoveText(x - 1, y - 1);
 }
+
+} // namespace classic

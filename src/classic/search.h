@@ -7,11 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "board.h"
+#include "classic/analysis.h"
+#include "classic/board.h"
 #include "classic/game_record.h"
-#include "position.h"
+#include "classic/position.h"
 
+namespace classic {
+
+// Fixed numbers. The depth tables of AssignDepthLimits, the values and limits
+// here (the window, the time-up value, the root's depth limit, the share of
+// the turn) and in its search, the template scores and the score levels are
+// fixed by this engine's published design, which it follows exactly: they are
+// not to be tuned. The engine that is tuned is Zelvora Plus.
 constexpr int32_t SearchInfinity = 100000;
 constexpr int32_t timeUpValue = -1200;
 constexpr int32_t RootDepthLimit = 7;
@@ -100,3 +107,5 @@ std::string ChooseFinalMove(Board& board, GameState& state, const MoveList& root
 constexpr const char* BoardFullReply = "ERROR board is full";
 
 std::string MoveText(int32_t x, int32_t y);
+
+} // namespace classic

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace reference {
+namespace classic::reference {
 
 namespace {
 
@@ -170,4 +170,4 @@ int32_t ScoreBoard(const Board& board, MoveList& moveList, int32_t depth, int32_
     return ownTally - opponentTally;
 }
 
-} // namespace reference
+} // namespace classic::reference

@@ -6,7 +6,7 @@
 #include "platform.h"
 #include "reference/reference_analysis.h"
 
-namespace reference {
+namespace classic::reference {
 
 int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour,
                const Board& board, int32_t ply, int32_t alpha, int32_t beta, MoveList& rootList,
@@ -83,4 +83,4 @@ std::string DecideMove(Board& board, GameState& state) {
     return DecideMoveWith(board, state, MinMax);
 }
 
-} // namespace reference
+} // namespace classic::reference

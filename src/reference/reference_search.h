@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis.h"
-#include "board.h"
+#include "classic/analysis.h"
+#include "classic/board.h"
 #include "classic/search.h"
 
-namespace reference {
+namespace classic::reference {
 
 int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour,
                const Board& board, int32_t ply, int32_t alpha, int32_t beta, MoveList& rootList,
@@ -20,4 +20,4 @@ int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour
 // The classic move decision searching with the node above.
 std::string DecideMove(Board& board, GameState& state);
 
-} // namespace reference
+} // namespace classic::reference

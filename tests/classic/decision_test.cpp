@@ -10,6 +10,8 @@
 #include "classic/game_record.h"
 #include "search_fixtures.h"
 
+namespace classic {
+
 namespace {
 
 class Decision : public ::testing::Test {
@@ -351,3 +353,5 @@ TEST_F(Decision, EveryDecisionCountsTheNodesOfItsSearch) {
 }
 
 } // namespace
+
+} // namespace classic

@@ -8,16 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "board.h"
+#include "classic/analysis.h"
+#include "classic/board.h"
 #include "classic/game_record.h"
+#include "classic/patterns.h"
+#include "classic/position.h"
 #include "classic/protocol.h"
 #include "classic/search.h"
-#include "patterns.h"
 #include "platform.h"
-#include "position.h"
 #include "reference/reference_analysis.h"
 #include "reference/reference_search.h"
+#include "score_board.h"
+
+namespace classic {
 
 namespace {
 
@@ -394,3 +397,5 @@ TEST_F(Equivalence, SearchEnteredBelowTheRootMatchesReference) {
 }
 
 } // namespace
+
+} // namespace classic

@@ -18,6 +18,8 @@
 #include "classic/game_record.h"
 #include "search_fixtures.h"
 
+namespace classic {
+
 namespace {
 
 constexpr uint32_t TickStep = 1;
@@ -298,3 +300,5 @@ TEST_F(Games, EngineCompletesItsFourAndBlocksTheOpponents) {
 }
 
 } // namespace
+
+} // namespace classic

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
-#include "board.h"
+#include "classic/board.h"
+#include "classic/commands.h"
 #include "classic/game_record.h"
+#include "classic/patterns.h"
 #include "classic/protocol.h"
-#include "patterns.h"
 #include "platform.h"
+
+namespace classic {
 
 namespace {
 
@@ -198,6 +202,36 @@ TEST_F(Protocol, AnswersEachCommand) {
         EXPECT_EQ(Converse(c.input), c.output) << c.name;
         EXPECT_EQ(exitCode, 0) << c.name;
     }
+}
+
+// The command table, which the fuzz target, the bench and the transcript
+// checker read, says what the loop does with each word: sent after START,
+// each word is found under its own entry and answered in its reply form.
+TEST_F(Protocol, TheCommandTableSaysWhatEachWordDoes) {
+    const std::regex move("[0-9]+,[0-9]+\r\n");
+    for (const Command& command : Commands) {
+        const std::string word(command.word);
+        EXPECT_EQ(FindCommand(word), &command) << word;
+        EXPECT_EQ(&CommandOf(command.id), &command) << word;
+        StartUp();
+        const std::string output = Converse({"START 20\r\n" + word + "\r\n"});
+        ASSERT_EQ(output.substr(0, 4), "OK\r\n") << word;
+        const std::string reply = output.substr(4);
+        switch (command.reply) {
+            case ReplyForm::None: EXPECT_EQ(reply, "") << word; break;
+            case ReplyForm::Ok: EXPECT_EQ(reply, "OK\r\n") << word; break;
+            case ReplyForm::OpeningMove: EXPECT_EQ(reply, "10,10\r\n") << word; break;
+            case ReplyForm::Move: EXPECT_TRUE(std::regex_match(reply, move)) << word; break;
+            case ReplyForm::About: EXPECT_EQ(reply, about) << word; break;
+        }
+        EXPECT_EQ(command.asksMove,
+                  command.reply == ReplyForm::Move || command.reply == ReplyForm::OpeningMove)
+            << word;
+        EXPECT_EQ(game.boardMode, command.block == BlockRole::Opens ? 1 : 0) << word;
+    }
+    EXPECT_EQ(FindCommand("STA"), nullptr);
+    EXPECT_EQ(FindCommand("END "), nullptr);
+    EXPECT_EQ(FindCommand("3,4,1"), nullptr);
 }
 
 TEST_F(Protocol, FreshProcessHasNoRingAndAZeroGameRecord) {
@@ -586,3 +620,5 @@ TEST_F(Protocol, LinesOfSeveralMegabytes) {
 }
 
 } // namespace
+
+} // namespace classic

@@ -9,12 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "analysis.h"
-#include "board.h"
+#include "classic/analysis.h"
+#include "classic/board.h"
 #include "classic/game_record.h"
 #include "classic/protocol.h"
 #include "classic/search.h"
 #include "platform.h"
+
+namespace classic {
 
 // Writes `diagram` onto `board` with the first cell of its first line at
 // (x0, y0). As in every diagram of the suite, a line is one value of the
@@ -135,3 +137,5 @@ inline bool ParseMoveReply(std::string_view reply, CandidateMove& cell) {
     cell = Cell(coordinate[0] + 1, coordinate[1] + 1);
     return true;
 }
+
+} // namespace classic

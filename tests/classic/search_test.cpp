@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "score_board.h"
 #include "search_fixtures.h"
+
+namespace classic {
 
 namespace {
 
@@ -621,3 +624,5 @@ TEST_F(Search, RootAlphaIsThePreviousValueEvenWhenItFell) {
 }
 
 } // namespace
+
+} // namespace classic

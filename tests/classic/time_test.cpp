@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "board.h"
+#include "classic/board.h"
 #include "classic/game_record.h"
 #include "classic/protocol.h"
 #include "platform.h"
+
+namespace classic {
 
 // The engine's time account grows through a game; after 2^31 ms of thinking
 // it must stay at its largest value rather than wrap to a negative time.
@@ -39,3 +41,5 @@ TEST(ScriptedClock, RunsOutAfterTheReadsAllowedPerLine) {
     EXPECT_EQ(TickCount(), 30u);
     EXPECT_EQ(TickCount(), 20u + static_cast<uint32_t>(INT32_MAX));
 }
+
+} // namespace classic

@@ -14,12 +14,14 @@
 #include "platform.h"
 #include "transcript.h"
 
+namespace classic {
+
 namespace {
 
 std::vector<std::string> TranscriptFiles() {
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(ZELVORA_TEST_DATA) +
-                                                                 "/transcripts/classic"))
+                                                                 "/classic/transcripts"))
         if (entry.path().extension() == ".txt")
             files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
@@ -153,3 +155,5 @@ TEST(TranscriptFormat, PiecePauses) {
 }
 
 } // namespace
+
+} // namespace classic

@@ -17,7 +17,7 @@ class EntryTranscriptTest : public ::testing::TestWithParam<const char*> {};
 // Every transcript made of whole lines, the searches included (their replies
 // are checked for a legal move, whatever the clock).
 TEST_P(EntryTranscriptTest, AnswersAsTheNativeEngine) {
-    ReplayThroughEntry(std::string(ZELVORA_TEST_DATA) + "/transcripts/classic/" + GetParam() +
+    ReplayThroughEntry(std::string(ZELVORA_TEST_DATA) + "/classic/transcripts/" + GetParam() +
                            ".txt",
                        [](const std::string& line) { return line == "END"; });
 }

@@ -1,5 +1,5 @@
 // What the tests of the web page's entry points share: transcripts read from
-// tests/transcripts, and the lines of one as a host of an entry point hands
+// the transcript folders, and the lines of one as a host of an entry point hands
 // them over, one at a time.
 #pragma once
 

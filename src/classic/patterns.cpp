@@ -1,6 +1,8 @@
-#include "patterns.h"
+#include "classic/patterns.h"
 
 #include <cstring>
+
+namespace classic {
 
 std::array<PatternTemplate, TemplateRows + 1> TemplateTable{};
 std::array<int32_t, PatternIndexSize> PatternIndex{};
@@ -131,3 +133,5 @@ int32_t BuildTemplates() {
     }
     return templateCount;
 }
+
+} // namespace classic

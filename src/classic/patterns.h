@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "board.h"
+#include "classic/board.h"
+
+namespace classic {
 
 constexpr int32_t BaseTemplateRows = 88;
 constexpr int32_t TemplateRows = 2 * BaseTemplateRows;
@@ -36,3 +38,5 @@ constexpr int32_t PatternKey(int32_t c0, int32_t c1, int32_t c2, int32_t c3, int
                              int32_t c5) {
     return 1024 * c0 + 256 * c1 + 64 * c2 + 16 * c3 + 4 * c4 + c5;
 }
+
+} // namespace classic

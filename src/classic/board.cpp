@@ -1,4 +1,6 @@
-#include "board.h"
+#include "classic/board.h"
+
+namespace classic {
 
 void ResetBoard(Board& board) {
     for (int i = PlayFirst; i <= PlayLast; ++i) {
@@ -47,3 +49,5 @@ int32_t FiveInRow(int32_t colour, const Board& board, const CandidateMove& cell)
     }
     return 0;
 }
+
+} // namespace classic

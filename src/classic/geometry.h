@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 
-#include "board.h"
-#include "patterns.h"
+#include "classic/board.h"
+#include "classic/patterns.h"
+
+namespace classic {
 
 // Direction codes with their steps: 1 along the first index, 2 along the
 // second, 3 the diagonal on which both grow, 4 the anti-diagonal on which the
@@ -80,3 +82,5 @@ extern DerivedTables derived;
 // Builds the template table and pattern index afresh, then the tables
 // derived from them. Each engine's start-up calls it once.
 void BuildPatternTables();
+
+} // namespace classic

@@ -1,4 +1,6 @@
-#include "position.h"
+#include "classic/position.h"
+
+namespace classic {
 
 namespace {
 
@@ -146,3 +148,5 @@ int32_t PositionValueOf(int32_t bestOwnScore, int32_t bestOpponentScore, int32_t
         return e - 4 * o;
     return ownTally - opponentTally;
 }
+
+} // namespace classic

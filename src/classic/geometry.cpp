@@ -1,4 +1,6 @@
-#include "geometry.h"
+#include "classic/geometry.h"
+
+namespace classic {
 
 namespace {
 
@@ -86,3 +88,5 @@ void BuildPatternTables() {
     templateCount = BuildTemplates();
     BuildDerivedTables();
 }
+
+} // namespace classic

@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 
-#include "board.h"
-#include "geometry.h"
+#include "classic/board.h"
+#include "classic/geometry.h"
+
+namespace classic {
 
 constexpr int32_t MatchWords = (WindowCount + 63) / 64;
 static_assert(MatchWords <= 32);
@@ -46,7 +48,7 @@ void SetupPosition(Position& position, const Board& board);
 // the same call with it restores the position exactly.
 int32_t SetCell(Position& position, int32_t x, int32_t y, int32_t code);
 
-// The value ScoreBoard would give at a depth of 6 or more for the position
+// The value AnalysePosition would give at a depth of 6 or more for the position
 // with `colour` written into cell (x, y), worked out from the windows through
 // that cell alone; `position` itself is not changed.
 int32_t ValueAfterStone(const Position& position, int32_t x, int32_t y, int32_t colour,
@@ -66,3 +68,5 @@ int32_t BestYieldingScore(const Position& position, int32_t colour);
 // tempo bonus, which this adds) and the two tallies.
 int32_t PositionValueOf(int32_t bestOwnScore, int32_t bestOpponentScore, int32_t ownTally,
                         int32_t opponentTally, int32_t movedColour, int32_t turnTimeout);
+
+} // namespace classic

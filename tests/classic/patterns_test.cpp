@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "board.h"
-#include "geometry.h"
-#include "patterns.h"
+#include "classic/board.h"
+#include "classic/geometry.h"
+#include "classic/patterns.h"
+
+namespace classic {
 
 namespace {
 
@@ -220,3 +222,5 @@ TEST_F(TemplateTableTest, NamedPositions) {
 }
 
 } // namespace
+
+} // namespace classic

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "board.h"
+#include "classic/board.h"
+
+namespace classic {
 
 namespace {
 
@@ -161,3 +163,5 @@ TEST(FiveInRow, TakesTheFixedCoordinateAsGiven) {
 }
 
 } // namespace
+
+} // namespace classic

@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "board.h"
+#include "classic/board.h"
+
+namespace classic {
 
 // The board as START leaves it: the playing area empty, the ring laid.
 inline Board RingedBoard() {
@@ -52,3 +54,5 @@ inline void PlaceStones(Board& board, int32_t colour,
     for (const auto& [x, y] : cells)
         board[x][y] = colour;
 }
+
+} // namespace classic

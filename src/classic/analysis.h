@@ -1,15 +1,17 @@
 // Position analysis: the line scan files every template match by score, and
-// ScoreBoard turns the matches into ranked candidate moves and one value.
+// AnalysePosition turns the matches into ranked candidate moves and one value.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "board.h"
-#include "geometry.h"
-#include "patterns.h"
-#include "position.h"
+#include "classic/board.h"
+#include "classic/geometry.h"
+#include "classic/patterns.h"
+#include "classic/position.h"
+
+namespace classic {
 
 struct PatternMatch {
     int32_t x; // start cell of the window
@@ -42,14 +44,6 @@ using MoveList = std::vector<CandidateMove>;
 inline int32_t MoveCount(const MoveList& list) {
     return list.empty() ? 0 : list[0].score;
 }
-
-// The static judgement of a position: fills `moveList` with the selected
-// candidates (x, y, score) and returns the value from the engine's side.
-// `movedColour` is the colour that has just moved; crossing bonuses and the
-// sort run only when `depth` is below 6; a turn timeout above 6000 ms gives the
-// side to move a tempo bonus.
-int32_t ScoreBoard(const Board& board, MoveList& moveList, int32_t depth, int32_t movedColour,
-                   int32_t turnTimeout);
 
 // A selected list never names a cell twice, so it holds at most the 400
 // playing cells.
@@ -108,8 +102,13 @@ struct AnalysisScratch {
 // Clears the working space, as for a first call.
 void ClearScratch(AnalysisScratch& scratch);
 
-// ScoreBoard on a kept Position: writes the header and the selected candidates
-// into list[0..n] (room for MaxListMoves + 1 elements; only x, y and score are
-// written in the entries) and returns the same value ScoreBoard gives.
+// The static judgement of a kept Position: writes the header and the selected
+// candidates (x, y, score) into list[0..n] (room for MaxListMoves + 1
+// elements; only x, y and score are written in the entries) and returns the
+// value from the engine's side. `movedColour` is the colour that has just
+// moved; crossing bonuses and the sort run only when `depth` is below 6; a
+// turn timeout above 6000 ms gives the side to move a tempo bonus.
 int32_t AnalysePosition(const Position& position, AnalysisScratch& scratch, CandidateMove* list,
                         int32_t depth, int32_t movedColour, int32_t turnTimeout);
+
+} // namespace classic

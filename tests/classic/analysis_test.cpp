@@ -12,11 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "analysis.h"
-#include "board.h"
 #include "board_diagram.h"
-#include "geometry.h"
-#include "patterns.h"
+#include "classic/analysis.h"
+#include "classic/board.h"
+#include "classic/geometry.h"
+#include "classic/patterns.h"
+#include "score_board.h"
+
+namespace classic {
 
 namespace {
 
@@ -769,3 +772,5 @@ TEST_F(Candidates, NoCandidateLeavesTheBoardBeforeTheRingIsLaid) {
 }
 
 } // namespace
+
+} // namespace classic

@@ -1,14 +1,15 @@
-#include "analysis.h"
+#include "classic/analysis.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
-#include "position.h"
+#include "classic/position.h"
+
+namespace classic {
 
 namespace {
 
@@ -385,13 +386,6 @@ std::pair<int32_t, int32_t> SelectWithBonuses(const Position& position, Selectio
     return {bestOwn, bestOpponent};
 }
 
-// What one ScoreBoard call works on, its own for the length of the call.
-struct ScoreBoardWork {
-    Position position;
-    AnalysisScratch scratch;
-    std::array<CandidateMove, MaxListMoves + 1> list;
-};
-
 } // namespace
 
 int32_t AnalysePosition(const Position& position, AnalysisScratch& scratch, CandidateMove* list,
@@ -419,12 +413,4 @@ int32_t AnalysePosition(const Position& position, AnalysisScratch& scratch, Cand
                            position.tally[CellOpponent], movedColour, turnTimeout);
 }
 
-int32_t ScoreBoard(const Board& board, MoveList& moveList, int32_t depth, int32_t movedColour,
-                   int32_t turnTimeout) {
-    const auto work = std::make_unique<ScoreBoardWork>();
-    SetupPosition(work->position, board);
-    const int32_t value = AnalysePosition(work->position, work->scratch, work->list.data(), depth,
-                                          movedColour, turnTimeout);
-    moveList.assign(work->list.begin(), work->list.begin() + work->list[0].score + 1);
-    return value;
-}
+} // namespace classic

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+namespace classic {
+
 // The numeric layout of the cell codes is load-bearing: the same numbers are the
 // template letters (S E B W), two bits each in a pattern-index key, and the
 // engine's colour (2) and the opponent's (3) differ in the lowest bit only.
@@ -54,3 +56,5 @@ void ResetBoard(Board& board);
 // 1 when the stone at `cell` belongs to an unbroken run of five or more of
 // `colour` in one of the four directions, else 0.
 int32_t FiveInRow(int32_t colour, const Board& board, const CandidateMove& cell);
+
+} // namespace classic
