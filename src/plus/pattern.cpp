@@ -17,7 +17,7 @@ constexpr int FiveLength = 5;
 
 // Cell states a line is read in: caro tells the edge from a stone.
 int LineStates(FiveRule five) {
-    return five == FiveRule::ExactFiveOpen ? 4 : 3;
+    return five == FiveRule::FiveOrMoreUnshut ? 4 : 3;
 }
 
 struct LineClassifier {
@@ -49,13 +49,48 @@ struct LineClassifier {
                 return true;
             const uint8_t before = s > 0 ? line[s - 1] : LineBlocked;
             const uint8_t after = s + FiveLength < length ? line[s + FiveLength] : LineBlocked;
-            if (before == LineOwn || after == LineOwn)
-                continue; // an overline
-            if (five == FiveRule::ExactFiveOpen && before == LineBlocked && after == LineBlocked)
+            if (before == LineOwn || after == LineOwn) {
+                if (five == FiveRule::FiveOrMoreUnshut)
+                    return true; // caro's overline wins whatever shuts it
+                continue;        // an overline is nothing
+            }
+            if (five == FiveRule::FiveOrMoreUnshut && before == LineBlocked && after == LineBlocked)
                 continue; // a five shut at both ends by the other side's stones
             return true;
         }
         return false;
+    }
+
+    // The empty cells where one more stone makes a winning five.
+    int FivePoints(uint8_t* line) const {
+        int points = 0;
+        for (int i = 0; i < length; ++i) {
+            if (line[i] != LineEmpty)
+                continue;
+            line[i] = LineOwn;
+            points += HasFive(line) ? 1 : 0;
+            line[i] = LineEmpty;
+        }
+        return points;
+    }
+
+    // Whether a line with two five points or more holds against any one
+    // stone of the other side. Elsewhere a stone takes one point only, but
+    // caro's stone just beyond a five's end also shuts it: O.XXXX.O and
+    // ..XXXX.O fall to one stone on the left gap.
+    bool HoldsAgainstOneStone(uint8_t* line) const {
+        if (five != FiveRule::FiveOrMoreUnshut)
+            return true;
+        for (int i = 0; i < length; ++i) {
+            if (line[i] != LineEmpty)
+                continue;
+            line[i] = LineBlocked;
+            const int left = FivePoints(line);
+            line[i] = LineEmpty;
+            if (left == 0)
+                return false;
+        }
+        return true;
     }
 
     int Index(const uint8_t* line) const {
@@ -73,17 +108,10 @@ struct LineClassifier {
         if (HasFive(line)) {
             result = PatF5;
         } else {
-            int fivePoints = 0;
-            for (int i = 0; i < length; ++i) {
-                if (line[i] != LineEmpty)
-                    continue;
-                line[i] = LineOwn;
-                fivePoints += HasFive(line) ? 1 : 0;
-                line[i] = LineEmpty;
-            }
-            if (fivePoints >= 2) {
+            const int fivePoints = FivePoints(line);
+            if (fivePoints >= 2 && HoldsAgainstOneStone(line)) {
                 result = PatF4;
-            } else if (fivePoints == 1) {
+            } else if (fivePoints >= 1) {
                 result = PatB4;
             } else {
                 // A level below the best that one more stone reaches; dead
@@ -131,7 +159,7 @@ bool EdgesAtEnds(uint32_t key, int half) {
 uint8_t LineCell(uint32_t code, Color c, FiveRule five) {
     if (code == CellEmpty)
         return LineEmpty;
-    if (code == CellWall && five == FiveRule::ExactFiveOpen)
+    if (code == CellWall && five == FiveRule::FiveOrMoreUnshut)
         return LineEdge;
     return code == StoneCode(c) ? LineOwn : LineBlocked;
 }
@@ -142,7 +170,7 @@ FiveRule FiveRuleOf(Rule rule, Color c) {
     switch (rule) {
         case Rule::Freestyle: return FiveRule::FiveOrMore;
         case Rule::Standard: return FiveRule::ExactFive;
-        case Rule::Caro: return FiveRule::ExactFiveOpen;
+        case Rule::Caro: return FiveRule::FiveOrMoreUnshut;
         case Rule::Renju: return c == Black ? FiveRule::ExactFive : FiveRule::FiveOrMore;
     }
     return FiveRule::FiveOrMore;
@@ -253,7 +281,7 @@ void BuildPatternTables(Rule rule, Rule knowledge) {
         }
         const int centre = LineOwn * power[static_cast<size_t>(t.half)];
         t.line[c].assign(keys, PatDead);
-        const bool edgesMatter = five == FiveRule::ExactFiveOpen;
+        const bool edgesMatter = five == FiveRule::FiveOrMoreUnshut;
         for (uint32_t key = 0; key < keys; ++key) {
             if (edgesMatter && !EdgesAtEnds(key, t.half))
                 continue;
