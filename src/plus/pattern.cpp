@@ -61,38 +61,6 @@ struct LineClassifier {
         return false;
     }
 
-    // The empty cells where one more stone makes a winning five.
-    int FivePoints(uint8_t* line) const {
-        int points = 0;
-        for (int i = 0; i < length; ++i) {
-            if (line[i] != LineEmpty)
-                continue;
-            line[i] = LineOwn;
-            points += HasFive(line) ? 1 : 0;
-            line[i] = LineEmpty;
-        }
-        return points;
-    }
-
-    // Whether a line with two five points or more holds against any one
-    // stone of the other side. Elsewhere a stone takes one point only, but
-    // caro's stone just beyond a five's end also shuts it: O.XXXX.O and
-    // ..XXXX.O fall to one stone on the left gap.
-    bool HoldsAgainstOneStone(uint8_t* line) const {
-        if (five != FiveRule::FiveOrMoreUnshut)
-            return true;
-        for (int i = 0; i < length; ++i) {
-            if (line[i] != LineEmpty)
-                continue;
-            line[i] = LineBlocked;
-            const int left = FivePoints(line);
-            line[i] = LineEmpty;
-            if (left == 0)
-                return false;
-        }
-        return true;
-    }
-
     int Index(const uint8_t* line) const {
         int index = 0;
         for (int i = 0; i < length; ++i)
@@ -108,10 +76,22 @@ struct LineClassifier {
         if (HasFive(line)) {
             result = PatF5;
         } else {
-            const int fivePoints = FivePoints(line);
-            if (fivePoints >= 2 && HoldsAgainstOneStone(line)) {
+            // Two five points make a flex four, as the search takes two five
+            // cells for a win. Under caro one stone may answer both (on the
+            // left gap of O.XXXX.O or ..XXXX.O: it takes one and shuts the
+            // other's five); tables that said so beside a search that does
+            // not lost 90 Elo (tools/match_results.md).
+            int fivePoints = 0;
+            for (int i = 0; i < length; ++i) {
+                if (line[i] != LineEmpty)
+                    continue;
+                line[i] = LineOwn;
+                fivePoints += HasFive(line) ? 1 : 0;
+                line[i] = LineEmpty;
+            }
+            if (fivePoints >= 2) {
                 result = PatF4;
-            } else if (fivePoints >= 1) {
+            } else if (fivePoints == 1) {
                 result = PatB4;
             } else {
                 // A level below the best that one more stone reaches; dead

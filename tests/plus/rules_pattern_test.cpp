@@ -60,13 +60,12 @@ TEST(PlusRules, CaroLines) {
                        {"OXXX*..", Black, PatB4},
                        {"O.XXX*O", Black, PatDead}, // the five through the gap is shut too
                        {"OXX*...O", Black, PatB3},
-                       // Two five cells, but one stone on the left gap takes
-                       // one and shuts the other's five.
-                       {"O.XX*X.O", Black, PatB4},
-                       {"..XX*X.O", Black, PatB4},
-                       {"..XX*X..", Black, PatF4},
-                       {"O.XX*X..", Black, PatB4}, // or on the right gap
-                       {"|.XX*X..", Black, PatF4}, // where the edge shuts nothing
+                       // Two five cells make a flex four, as the search takes
+                       // them, though one stone on the left gap takes one and
+                       // shuts the other's five.
+                       {"O.XX*X.O", Black, PatF4},
+                       {"..XX*X.O", Black, PatF4},
+                       {"|.XX*X..", Black, PatF4}, // here no stone does: the edge shuts nothing
                    });
 }
 
