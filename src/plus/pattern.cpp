@@ -17,7 +17,7 @@ constexpr int FiveLength = 5;
 
 // Cell states a line is read in: caro tells the edge from a stone.
 int LineStates(FiveRule five) {
-    return five == FiveRule::ExactFiveOpen ? 4 : 3;
+    return five == FiveRule::FiveOrMoreUnshut ? 4 : 3;
 }
 
 struct LineClassifier {
@@ -49,9 +49,12 @@ struct LineClassifier {
                 return true;
             const uint8_t before = s > 0 ? line[s - 1] : LineBlocked;
             const uint8_t after = s + FiveLength < length ? line[s + FiveLength] : LineBlocked;
-            if (before == LineOwn || after == LineOwn)
-                continue; // an overline
-            if (five == FiveRule::ExactFiveOpen && before == LineBlocked && after == LineBlocked)
+            if (before == LineOwn || after == LineOwn) {
+                if (five == FiveRule::FiveOrMoreUnshut)
+                    return true; // caro's overline wins whatever shuts it
+                continue;        // an overline is nothing
+            }
+            if (five == FiveRule::FiveOrMoreUnshut && before == LineBlocked && after == LineBlocked)
                 continue; // a five shut at both ends by the other side's stones
             return true;
         }
@@ -73,6 +76,11 @@ struct LineClassifier {
         if (HasFive(line)) {
             result = PatF5;
         } else {
+            // Two five points make a flex four, as the search takes two five
+            // cells for a win. Under caro one stone may answer both (on the
+            // left gap of O.XXXX.O or ..XXXX.O: it takes one and shuts the
+            // other's five); tables that said so beside a search that does
+            // not lost 90 Elo (tools/match_results.md).
             int fivePoints = 0;
             for (int i = 0; i < length; ++i) {
                 if (line[i] != LineEmpty)
@@ -131,7 +139,7 @@ bool EdgesAtEnds(uint32_t key, int half) {
 uint8_t LineCell(uint32_t code, Color c, FiveRule five) {
     if (code == CellEmpty)
         return LineEmpty;
-    if (code == CellWall && five == FiveRule::ExactFiveOpen)
+    if (code == CellWall && five == FiveRule::FiveOrMoreUnshut)
         return LineEdge;
     return code == StoneCode(c) ? LineOwn : LineBlocked;
 }
@@ -142,7 +150,7 @@ FiveRule FiveRuleOf(Rule rule, Color c) {
     switch (rule) {
         case Rule::Freestyle: return FiveRule::FiveOrMore;
         case Rule::Standard: return FiveRule::ExactFive;
-        case Rule::Caro: return FiveRule::ExactFiveOpen;
+        case Rule::Caro: return FiveRule::FiveOrMoreUnshut;
         case Rule::Renju: return c == Black ? FiveRule::ExactFive : FiveRule::FiveOrMore;
     }
     return FiveRule::FiveOrMore;
@@ -253,7 +261,7 @@ void BuildPatternTables(Rule rule, Rule knowledge) {
         }
         const int centre = LineOwn * power[static_cast<size_t>(t.half)];
         t.line[c].assign(keys, PatDead);
-        const bool edgesMatter = five == FiveRule::ExactFiveOpen;
+        const bool edgesMatter = five == FiveRule::FiveOrMoreUnshut;
         for (uint32_t key = 0; key < keys; ++key) {
             if (edgesMatter && !EdgesAtEnds(key, t.half))
                 continue;

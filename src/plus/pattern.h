@@ -57,15 +57,17 @@ enum CellClass : uint8_t {
 // What a side's line must be to win, under a rule: the knowledge each
 // colour's line table is built from.
 enum class FiveRule : uint8_t {
-    FiveOrMore,    // freestyle, and White in renju: an overline wins too
-    ExactFive,     // standard, and Black in renju: six or more in a row is nothing
-    ExactFiveOpen, // caro: exactly five, and not shut at both ends by the other side
+    FiveOrMore,       // freestyle, and White in renju: an overline wins too
+    ExactFive,        // standard, and Black in renju: six or more in a row is nothing
+    FiveOrMoreUnshut, // caro: five or more, but exactly five shut at both ends by the
+                      // other side's stones is nothing (the edge shuts nothing)
 };
 FiveRule FiveRuleOf(Rule rule, Color c);
 
 // Half the length of the line window: cells that far on each side of a cell
-// decide its pattern. Four suffice when overlines win; an exact five also
-// needs the cell beyond each end.
+// decide its pattern. Four suffice when any five wins; an exact five, and
+// caro's five that the other side may shut, also need the cell beyond each
+// end.
 int RuleHalfWindow(Rule rule);
 
 struct PatternTables {

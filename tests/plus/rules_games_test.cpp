@@ -44,10 +44,13 @@ struct RuleReferee {
                 const int ey = y + sign * k * dy;
                 shutByStone[side] = Inside(ex, ey) && cells[ex][ey] != NoStone;
             }
-            const bool overlineWins = rule == Rule::Freestyle || (rule == Rule::Renju && c == 1);
+            // Caro: more than five wins; exactly five unless the other
+            // side's stones shut both ends (the edge shuts nothing).
+            const bool overlineWins =
+                rule == Rule::Freestyle || rule == Rule::Caro || (rule == Rule::Renju && c == 1);
             if (run < 5 || (run > 5 && !overlineWins))
                 continue;
-            if (rule == Rule::Caro && shutByStone[0] && shutByStone[1])
+            if (rule == Rule::Caro && run == 5 && shutByStone[0] && shutByStone[1])
                 continue;
             return true;
         }

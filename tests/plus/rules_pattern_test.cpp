@@ -52,12 +52,20 @@ TEST(PlusRules, CaroLines) {
                        {"OXXXX*O", Black, PatDead}, // shut at both ends: no five, no four
                        {"OXXXX*|", Black, PatF5},   // the edge shuts nothing
                        {"|XXXX*|", White, PatF5},
-                       {"XXXX*X", Black, PatDead}, // exactly five, as in standard
+                       {"XXXX*X", Black, PatF5},   // a six wins
+                       {"OXXXX*XO", Black, PatF5}, // however shut
+                       {"OXXX*.XO", Black, PatB4}, // its five cell makes seven
                        {"OXXX*.O", Black, PatDead},
                        {"OXXX*.|", Black, PatB4}, // its five would end at the edge
                        {"OXXX*..", Black, PatB4},
                        {"O.XXX*O", Black, PatDead}, // the five through the gap is shut too
                        {"OXX*...O", Black, PatB3},
+                       // Two five cells make a flex four, as the search takes
+                       // them, though one stone on the left gap takes one and
+                       // shuts the other's five.
+                       {"O.XX*X.O", Black, PatF4},
+                       {"..XX*X.O", Black, PatF4},
+                       {"|.XX*X..", Black, PatF4}, // here no stone does: the edge shuts nothing
                    });
 }
 
@@ -141,7 +149,7 @@ TEST(PlusRules, RenjuBlackClasses) {
 // classes follow.
 TEST(PlusRules, WinningCellsOnABoard) {
     FreshStart();
-    // Row 2: XXXX.X (the gap makes six); row 4: four shut by White at the
+    // Row 2: XXXX.X (the gap makes six, which caro lets win); row 4: four shut by White at the
     // left, the edge beyond its five cell; row 6: a four whose five White
     // shuts at both ends.
     const std::vector<std::string_view> rows = {
@@ -158,7 +166,7 @@ TEST(PlusRules, WinningCellsOnABoard) {
     } cases[] = {
         {Rule::Freestyle, true, true},
         {Rule::Standard, false, true},
-        {Rule::Caro, false, false},
+        {Rule::Caro, true, false},
         {Rule::Renju, false, true},
     };
     for (const auto& c : cases) {
@@ -170,7 +178,7 @@ TEST(PlusRules, WinningCellsOnABoard) {
         EXPECT_EQ(ClassAt(board, Black, shutFive) == ClassFive, c.shutFiveWins);
         // OXXX. at the edge: a five cell under every rule, caro's too.
         EXPECT_EQ(ClassAt(board, Black, edgeFive), ClassFive);
-        // White under renju: the same six would win.
+        // White under renju (and caro): the same six would win.
         const Board swapped = [&] {
             std::vector<std::string> text(rows.begin(), rows.end());
             for (std::string& row : text)
@@ -179,7 +187,8 @@ TEST(PlusRules, WinningCellsOnABoard) {
             std::vector<std::string_view> views(text.begin(), text.end());
             return DrawBoard(15, views, White);
         }();
-        const bool whiteSixWins = c.rule == Rule::Freestyle || c.rule == Rule::Renju;
+        const bool whiteSixWins =
+            c.rule == Rule::Freestyle || c.rule == Rule::Caro || c.rule == Rule::Renju;
         EXPECT_EQ(ClassAt(swapped, White, six) == ClassFive, whiteSixWins);
     }
     BuildPatternTables(Rule::Freestyle);

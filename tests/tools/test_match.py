@@ -98,7 +98,7 @@ class AdjudicationTest(unittest.TestCase):
          (0, 0), 0),
         ("caro: closed one way, open another", board.CARO, 9,
          ["...X...", "...X...", "OXXxXXO", "...X...", "...X..."], (0, 0), 5),
-        ("caro: an overline", board.CARO, 9, ["XXXxXX"], (0, 0), 0),
+        ("caro: an overline", board.CARO, 9, ["XXXxXX"], (0, 0), 6),
     ]
 
     def test_diagrams(self):
@@ -124,6 +124,50 @@ class AdjudicationTest(unittest.TestCase):
         self.assertIsNone(board.rule_error(board.RENJU))
         self.assertIn("not supported", board.rule_error(board.CONTINUOUS))
         self.assertIn("not supported", board.rule_error(3))
+
+
+RULE_CASES = os.path.join(REPO, "tests", "rules", "rule_cases.txt")
+
+
+def rule_cases():
+    """The house's table of rule cases (its header describes the format):
+    [(name, rule, colour, result, rows)]."""
+    cases = []
+    with open(RULE_CASES) as f:
+        for line in f:
+            if line.startswith("  "):
+                cases[-1][4].append(line.strip())
+            elif line.strip() and not line.startswith("#"):
+                rule, colour, result, name = line.split(None, 3)
+                cases.append((name.strip(), int(rule), colour, result, []))
+    return cases
+
+
+class RuleCasesTest(unittest.TestCase):
+    """The table that the engine's and the page's tests read too, through the
+    tool's win test and, for black under renju, its forbidden points."""
+
+    def test_rule_cases(self):
+        cases = rule_cases()
+        self.assertGreaterEqual(len(cases), 40)
+        for name, rule, colour, result, rows in cases:
+            with self.subTest("rule %d %s: %s" % (rule, colour, name)):
+                b = board.Board(15)
+                for y, row in enumerate(rows):
+                    for x, c in enumerate(row):
+                        if c in "xo":
+                            b.place(x, y, board.FIRST if c == "x" else board.SECOND)
+                        elif c == "*":
+                            move = (x, y)
+                mover = board.FIRST if colour == "black" else board.SECOND
+                reason = None
+                if rule == board.RENJU and mover == board.FIRST:
+                    reason = renju.forbidden(b, *move)
+                forbidden = None if result in ("win", "none") else result.replace("-", " ")
+                self.assertEqual(reason, forbidden)
+                b.place(move[0], move[1], mover)
+                self.assertEqual(board.winning_line(b, move[0], move[1], rule) is not None,
+                                 result == "win")
 
 
 class RenjuTest(unittest.TestCase):
@@ -501,10 +545,10 @@ class GamesTest(unittest.TestCase):
 
     def test_rule_decides_the_overline(self):
         # The first player's sixth stone closes 0,0 .. 5,0; then it builds a
-        # five in the row below.
+        # five in the row below. Caro's six wins, as in freestyle.
         moves = "0,0 1,0 2,0 4,0 5,0 3,0 0,2 1,2 2,2 3,2 4,2"
         cases = [(0, "0,0 1,0 2,0 3,0 4,0 5,0"), (1, "0,2 1,2 2,2 3,2 4,2"),
-                 (8, "0,2 1,2 2,2 3,2 4,2")]
+                 (8, "0,0 1,0 2,0 3,0 4,0 5,0")]
         for rule, five in cases:
             with self.subTest(rule=rule):
                 summary, out, _, code = run_match(

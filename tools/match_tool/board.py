@@ -78,8 +78,9 @@ def winning_line(board, x, y, rule):
     """The cells of a line that the stone at (x, y) wins with under `rule`,
     or None. Freestyle: five or more in a row. Exactly five: a row of exactly
     five; a longer row (overline) does not win, though another direction may.
-    Caro: exactly five, and not when the opponent's stones close both ends (a
-    row ending at the board's edge is not closed there). Renju: exactly five
+    Caro, as the Gomocup judge plays it: more than five wins; exactly five
+    wins unless the opponent's stones close both ends (a row ending at the
+    board's edge is not closed there). Renju: exactly five
     for the first player, five or more for the second (the first player's
     forbidden points are judged before the stone is placed, in renju.py)."""
     colour = board.at(x, y)
@@ -88,10 +89,11 @@ def winning_line(board, x, y, rule):
         ahead, end_ahead = _run(board, x, y, dx, dy, colour)
         behind, end_behind = _run(board, x, y, -dx, -dy, colour)
         length = 1 + ahead + behind
-        overline_wins = rule == FREESTYLE or (rule == RENJU and colour == SECOND)
+        overline_wins = rule in (FREESTYLE, CARO) or (rule == RENJU and colour == SECOND)
         if length < 5 or (length > 5 and not overline_wins):
             continue
-        if rule == CARO and end_ahead == other(colour) and end_behind == other(colour):
+        if (rule == CARO and length == 5 and end_ahead == other(colour)
+                and end_behind == other(colour)):
             continue
         return [(x + i * dx, y + i * dy) for i in range(-behind, ahead + 1)]
     return None

@@ -130,7 +130,8 @@ def parser():
     g.add_argument("--rule", type=int, default=0,
                    help="INFO rule: 0 freestyle (five or more wins, the default), 1 exactly "
                    "five, 4 renju (the first player: exactly five, and a forbidden point "
-                   "loses), 8 caro (exactly five, not closed at both ends by the opponent)")
+                   "loses), 8 caro (more than five, or exactly five not closed at both ends "
+                   "by the opponent)")
     g.add_argument("--draw-after", type=_not_negative, default=0, metavar="N",
                    help="a draw once the board holds N stones, opening included (default 0: "
                    "only a full board draws)")

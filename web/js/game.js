@@ -8,8 +8,8 @@ export const Black = 0;
 export const White = 1;
 
 // The protocol's rule numbers the page knows: freestyle (five or more wins),
-// standard (exactly five wins) and caro (exactly five, not shut at both
-// ends by the other side's stones or the edge).
+// standard (exactly five wins) and caro (more than five wins, exactly five
+// unless the other side's stones shut both ends; the edge shuts nothing).
 export const RuleFreestyle = 0;
 export const RuleExactFive = 1;
 export const RuleCaro = 8;
@@ -85,8 +85,9 @@ export function takeBack(game, count) {
 
 // The cells of the row through (x, y) that wins for the stone there: five
 // or more alike under freestyle, exactly five under the exact-five rule, and
-// under caro exactly five with an empty point at one end at least. Null when
-// the stone makes no such row.
+// under caro six or more, or exactly five without the other side's stone at
+// one end at least (the edge shuts nothing). Null when the stone makes no
+// such row.
 export function winningLine(game, x, y) {
   const index = moveAt(game, x, y);
   if (index < 0) return null;
@@ -99,11 +100,12 @@ export function winningLine(game, x, y) {
     let ahead = 0;
     while (same(x + (ahead + 1) * dx, y + (ahead + 1) * dy)) ahead++;
     const length = back + ahead + 1;
-    const open = (cx, cy) => onBoard(game, cx, cy) && moveAt(game, cx, cy) < 0;
+    // Past a row's end lies the edge, an empty cell or the other side's stone.
+    const shut = (cx, cy) => onBoard(game, cx, cy) && moveAt(game, cx, cy) >= 0;
     let wins = length >= 5;
-    if (game.rule === RuleExactFive || game.rule === RuleCaro) wins = length === 5;
-    if (wins && game.rule === RuleCaro)
-      wins = open(x - (back + 1) * dx, y - (back + 1) * dy) || open(x + (ahead + 1) * dx, y + (ahead + 1) * dy);
+    if (game.rule === RuleExactFive) wins = length === 5;
+    if (length === 5 && game.rule === RuleCaro)
+      wins = !shut(x - (back + 1) * dx, y - (back + 1) * dy) || !shut(x + (ahead + 1) * dx, y + (ahead + 1) * dy);
     if (!wins) continue;
     const line = [];
     for (let i = -back; i <= ahead; i++) line.push({ x: x + i * dx, y: y + i * dy });

@@ -73,15 +73,16 @@ test('five in a row ends the game: freestyle takes longer rows, exact five does 
   assert.equal(exact.result, null);
 });
 
-// Caro: exactly five, and not shut at both ends. Black's five on row 5
+// Caro: exactly five wins unless White's stones shut both ends; the edge
+// shuts nothing. Black's five on row 5
 // from x0 to x0 + 4 (its last stone at x0 + 2), White's stones where drawn;
 // White's other replies far away on rows 12 and 14.
-test('a caro five must be open at one end at least', () => {
+test('a caro five must not be shut by White at both ends', () => {
   const cases = [
     { name: 'open at both ends', x0: 5, white: [], wins: true },
     { name: 'shut by White at one end', x0: 5, white: [[4, 5]], wins: true },
     { name: 'shut by White at both ends', x0: 5, white: [[4, 5], [10, 5]], wins: false },
-    { name: 'the edge and White', x0: 0, white: [[5, 5]], wins: false },
+    { name: 'the edge and White', x0: 0, white: [[5, 5]], wins: true },
     { name: 'the edge and an empty point', x0: 0, white: [], wins: true },
   ];
   for (const c of cases) {
