@@ -5,8 +5,8 @@
 #include "board.h"
 #include "classic/game_record.h"
 #include "classic/search.h"
+#include "common/platform.h"
 #include "geometry.h"
-#include "platform.h"
 
 void StartUp() {
     game = GameState{};

@@ -13,8 +13,9 @@
 #include "classic/game_record.h"
 #include "classic/protocol.h"
 #include "classic/search.h"
+#include "common/platform.h"
+#include "common/scripted.h"
 #include "patterns.h"
-#include "platform.h"
 #include "position.h"
 #include "reference/reference_analysis.h"
 #include "reference/reference_search.h"
@@ -295,7 +296,7 @@ struct SearchOutcome {
 SearchOutcome Search(bool reference, const Placed& placed, int32_t turnTimeout,
                      int32_t matchTimeout, uint32_t tickStep) {
     PlatformUseScript("");
-    platform.scriptTickStep = tickStep;
+    scripted.tickStep = tickStep;
     SearchContext context;
     context.turnTimeout = turnTimeout;
     context.matchTimeout = matchTimeout;
@@ -305,7 +306,7 @@ SearchOutcome Search(bool reference, const Placed& placed, int32_t turnTimeout,
     outcome.result = search(context, placed.lastOpponent, CellOpponent, placed.board, 0,
                             -SearchInfinity, SearchInfinity, outcome.rootList, RootDepthLimit);
     outcome.nodes = context.nodeCount;
-    outcome.tickAfter = platform.scriptTick;
+    outcome.tickAfter = scripted.tick;
     return outcome;
 }
 
