@@ -135,6 +135,55 @@ TEST(ScriptedPlatform, TheClockMovesOnlyWhenTold) {
     EXPECT_EQ(TickCount(), 9u);
 }
 
+// The pause for input passes (and moves the clock) only when nothing of the
+// script is left to read: neither the rest of a chunk already read nor a
+// later chunk with bytes in it.
+TEST(ScriptedPlatform, ThePausePassesOnlyOnceTheScriptIsUsedUp) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> chunks;
+        uint32_t tickAfterFirstLine;
+    };
+    const Case cases[] = {
+        {"a line left in the chunk read", {"A\nB\n"}, 0},
+        {"a later chunk left", {"A\n", "B\n"}, 0},
+        {"a later chunk left after an empty one", {"A\n", "", "B\n"}, 0},
+        {"only empty chunks left", {"A\n", "", ""}, 50},
+        {"the LF of the CR LF read is no input", {"A\r\n"}, 50},
+        {"a chunk of one LF still counts", {"A\r", "\n"}, 0},
+        {"nothing left", {"A\n"}, 50},
+    };
+    for (const Case& c : cases) {
+        PlatformUseScriptChunks(c.chunks);
+        std::string line;
+        ASSERT_TRUE(ReadLine(line)) << c.name;
+        EXPECT_EQ(line, "A") << c.name;
+        WaitForInput(50);
+        EXPECT_EQ(TickCount(), c.tickAfterFirstLine) << c.name;
+    }
+}
+
+// Each mode collects its own replies, PlatformTakeOutput empties the
+// collection of the mode in use, and switching modes starts with none.
+TEST(ScriptedPlatform, RepliesStayWithTheirModeUntilTakenOut) {
+    for (const bool queuedMode : {false, true}) {
+        if (queuedMode)
+            PlatformUseQueued();
+        else
+            PlatformUseScript("");
+        WriteLine("OK");
+        EXPECT_EQ(PlatformTakeOutput(), "OK\r\n") << queuedMode;
+        EXPECT_EQ(PlatformTakeOutput(), "") << queuedMode;
+        WriteLine("ERROR");
+    }
+    PlatformUseScript("");
+    EXPECT_EQ(PlatformTakeOutput(), "") << "the queued reply was left behind";
+    WriteLine("1,1");
+    EXPECT_EQ(PlatformScriptOutput(), "1,1\r\n");
+    PlatformUseQueued();
+    EXPECT_EQ(PlatformTakeOutput(), "") << "the scripted reply was left behind";
+}
+
 TEST(ScriptedPlatform, RandomDrawsAreUniformAndRepeatable) {
     PlatformUseScript("");
     std::vector<uint32_t> first;
