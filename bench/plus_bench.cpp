@@ -14,7 +14,7 @@
 #include <string>
 
 #include "bench_positions.h"
-#include "platform.h"
+#include "common/platform.h"
 #include "plus/protocol.h"
 
 namespace {

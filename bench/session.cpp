@@ -5,7 +5,8 @@
 #include "classic/commands.h"
 #include "classic/protocol.h"
 #include "classic/search.h"
-#include "platform.h"
+#include "common/platform.h"
+#include "common/scripted.h"
 #include "reference/reference_search.h"
 
 namespace {
@@ -35,14 +36,14 @@ std::vector<Decision> RunSession(std::string_view session, bool reference) {
     std::vector<Decision> decisions;
     for (const std::string& text : lines) {
         PlatformQueueInput(text + "\n");
-        const size_t outputBefore = platform.scriptOutput.size();
+        const size_t outputBefore = scripted.output.size();
         const uint64_t nodesBefore = classic::searchStats.totalNodeCount;
         const auto start = std::chrono::steady_clock::now();
         classic::ProtocolLoopWith(reference ? classic::reference::DecideMove : classic::DecideMove);
         const auto stop = std::chrono::steady_clock::now();
-        if (AsksForMove(text) && platform.scriptOutput.size() > outputBefore) {
+        if (AsksForMove(text) && scripted.output.size() > outputBefore) {
             Decision decision;
-            decision.reply = platform.scriptOutput.substr(outputBefore);
+            decision.reply = scripted.output.substr(outputBefore);
             while (!decision.reply.empty() &&
                    (decision.reply.back() == '\n' || decision.reply.back() == '\r'))
                 decision.reply.pop_back();

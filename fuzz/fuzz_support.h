@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform.h"
+#include "common/platform.h"
+#include "common/scripted.h"
 
 namespace fuzz {
 
@@ -36,8 +37,8 @@ constexpr size_t LongestRead = 13;
 }
 
 inline void UseBoundedClock() {
-    platform.scriptTickStep = MsPerTickRead;
-    platform.scriptLineTickReads = TickReadsPerLine;
+    scripted.tickStep = MsPerTickRead;
+    scripted.tickReadsPerLine = TickReadsPerLine;
 }
 
 // The input in reads of 1 to LongestRead bytes, so line ends fall across reads.

@@ -18,9 +18,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/platform.h"
+#include "common/scripted.h"
 #include "fuzz_entry.h"
 #include "fuzz_support.h"
-#include "platform.h"
 #include "plus/board.h"
 #include "plus/commands.h"
 #include "plus/protocol.h"
@@ -47,7 +48,7 @@ constexpr uint32_t PlusTickReadsPerLine = 10;
 
 void UseBoundedClock() {
     fuzz::UseBoundedClock();
-    platform.scriptLineTickReads = PlusTickReadsPerLine;
+    scripted.tickReadsPerLine = PlusTickReadsPerLine;
 }
 
 bool IsBlockCommand(const std::string& word) {
@@ -261,9 +262,9 @@ std::string OneCommandAtATime(std::string_view input) {
         for (const std::string& line : command)
             text += line + "\n";
         // The clock goes on from one command to the next, as in a single run.
-        const uint32_t tick = platform.scriptTick;
+        const uint32_t tick = scripted.tick;
         PlatformUseScript(text);
-        platform.scriptTick = tick;
+        scripted.tick = tick;
         UseBoundedClock();
         if (ProtocolLoop() != 0)
             Fail("the loop did not end with exit code 0", text, "");

@@ -20,9 +20,10 @@
 #include "classic/game_record.h"
 #include "classic/protocol.h"
 #include "classic/search.h"
+#include "common/platform.h"
+#include "common/scripted.h"
 #include "fuzz_entry.h"
 #include "fuzz_support.h"
-#include "platform.h"
 
 namespace {
 
@@ -160,10 +161,10 @@ std::string OneLineAtATime(std::string_view input) {
         const Board before = gameBoard;
         // The clock and the random source go on from one line to the next, as
         // they do in a single run.
-        const uint32_t tick = platform.scriptTick;
+        const uint32_t tick = scripted.tick;
         const uint64_t randomState = platform.randomState;
         PlatformUseScript(command + "\n");
-        platform.scriptTick = tick;
+        scripted.tick = tick;
         platform.randomState = randomState;
         UseBoundedClock();
         if (ProtocolLoop() != 0)

@@ -12,7 +12,8 @@ includes the reference.
 Inside the classic folder its core modules form a chain, board <- patterns <-
 geometry <- position <- analysis: each includes only those before it (and its
 own header), so the core stays free of the search, the protocol, clocks and
-I/O.
+I/O. Of all the files under src/, only common/real_streams.cpp includes
+operating-system headers.
 
 The web page's entry points (web/, beside src/) wrap an engine's command
 loop and hold no engine logic of their own: they include an engine's
@@ -25,11 +26,8 @@ import pathlib
 import re
 import sys
 
-# The common layer's folder under src/, included as "common/...". Its one
-# header from before it had a folder, src/platform.h, is included by its bare
-# name and counts as the common layer too; so does any file at the top of src/.
+# The common layer's folder under src/, included as "common/...".
 COMMON = "common"
-COMMON_BARE_HEADERS = {"platform.h"}
 
 CLASSIC = "classic"
 CLASSIC_CHAIN = ["board", "patterns", "geometry", "position", "analysis"]
@@ -38,6 +36,12 @@ ENGINE_FOLDERS = [CLASSIC, "plus"]
 # What each folder may include besides the common layer.
 FOLDER_REACH = {CLASSIC: {CLASSIC}, "plus": {"plus"}, REFERENCE: {REFERENCE, CLASSIC}, COMMON: set()}
 
+# The one file that talks to the operating system, and the headers that do.
+SYSTEM_FILE = "common/real_streams.cpp"
+SYSTEM_HEADER = re.compile(
+    r"^\s*#\s*include\s*<(windows\.h|unistd\.h|poll\.h|fcntl\.h|spawn\.h|signal\.h|csignal"
+    r"|time\.h|ctime|chrono|pthread\.h|sys/[^>]+)>")
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
@@ -45,8 +49,6 @@ def included_folder(name):
     """The folder an included name lies in (COMMON for the common layer), or None."""
     if "/" in name:
         return name.split("/", 1)[0]
-    if name in COMMON_BARE_HEADERS:
-        return COMMON
     return None
 
 
@@ -96,6 +98,20 @@ def breaches(src):
     return found
 
 
+def system_breaches(src):
+    """Operating-system headers anywhere under src/ but in the one file."""
+    found = []
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or path.relative_to(src).as_posix() == SYSTEM_FILE:
+            continue
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            match = SYSTEM_HEADER.match(line)
+            if match:
+                found.append(f"{path.relative_to(src)}:{number}: includes <{match.group(1)}>: "
+                             f"only {SYSTEM_FILE} talks to the operating system")
+    return found
+
+
 def web_breaches(web):
     found = []
     for path, number, name, target in includes(web.glob("*")):
@@ -120,7 +136,7 @@ def main():
         if folder is not None and not folder.is_dir():
             print(f"{folder} is no folder", file=sys.stderr)
             return 2
-    found = breaches(src)
+    found = breaches(src) + system_breaches(src)
     if web is not None:
         found += web_breaches(web)
     for line in found:

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "classic/commands.h"
+#include "common/splitmix.h"
 #include "transcript.h"
 
 extern char** environ;
@@ -305,15 +306,8 @@ bool RunTranscript(const std::string& launcher, const std::string& enginePath,
 // ---------------------------------------------------------------------------
 // Game mode
 
-uint64_t NextRandom(uint64_t& state) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
 int RandomBelow(uint64_t& state, int bound) {
-    return static_cast<int>(NextRandom(state) % static_cast<uint64_t>(bound));
+    return static_cast<int>(SplitMix64(state) % static_cast<uint64_t>(bound));
 }
 
 constexpr int EngineStone = 1;

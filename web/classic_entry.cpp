@@ -3,8 +3,8 @@
 #include <string>
 
 #include "classic/protocol.h"
+#include "common/platform.h"
 #include "host_line.h"
-#include "platform.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <string>
 
+#include "common/platform.h"
 #include "engine_entry.h"
 #include "host_line.h"
-#include "platform.h"
 #include "plus/commands.h"
 #include "plus/protocol.h"
 

@@ -1,5 +1,5 @@
 #include "classic/protocol.h"
-#include "platform.h"
+#include "common/platform.h"
 
 int main() {
     classic::StartUp();

@@ -7,7 +7,7 @@
 #include "classic/game_record.h"
 #include "classic/geometry.h"
 #include "classic/search.h"
-#include "platform.h"
+#include "common/platform.h"
 
 namespace classic {
 

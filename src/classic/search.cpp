@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "classic/position.h"
-#include "platform.h"
+#include "common/platform.h"
+#include "common/ticks.h"
 
 namespace classic {
 
@@ -49,12 +50,6 @@ std::string MoveText(int32_t x, int32_t y) {
     return std::to_string(x) + "," + std::to_string(y);
 }
 
-// Elapsed milliseconds between two readings of the wrapping counter: the
-// difference is taken unsigned, then read as signed.
-int32_t ElapsedMs(uint32_t now, uint32_t since) {
-    return static_cast<int32_t>(now - since);
-}
-
 int32_t OtherColour(int32_t colour) {
     return colour == CellOwn ? CellOpponent : CellOwn;
 }
@@ -67,7 +62,7 @@ int32_t AssignDepthLimits(const SearchContext& context, CandidateMove* list, int
         depthAdjust = -2;
     // The game clock: when this decision, at its pace so far, would take the
     // game's total past 80 % of the match limit, search shallower.
-    const double thinkElapsed = ElapsedMs(now, context.thinkStartTick);
+    const double thinkElapsed = SignedElapsedTicks(now, context.thinkStartTick);
     if (1.5 * thinkElapsed + context.timeUsed > 0.8 * context.matchTimeout)
         depthAdjust -= 2;
 
@@ -146,7 +141,7 @@ int32_t SearchNode(SearchContext& context, const CandidateMove& move, int32_t co
     if (d > 1 && FiveThroughStone(searchRun.position, x, y, colour) == 1)
         return colour == CellOwn ? 500 * (limit - d + 1) : 500 * (d + 1 - limit);
     const uint32_t now = TickCount();
-    if (d > 1 && ElapsedMs(now, context.turnStartTick) > searchRun.allowed)
+    if (d > 1 && SignedElapsedTicks(now, context.turnStartTick) > searchRun.allowed)
         return timeUpValue;
 
     const int32_t previous = SetCell(searchRun.position, x, y, colour);
@@ -303,7 +298,7 @@ std::string SearchRoot(Board& board, GameState& state, NodeSearch search) {
     // The account saturates instead of wrapping: after 2^31 ms of thinking in
     // one process it stays at its largest value, an exhausted match clock.
     const int64_t total =
-        static_cast<int64_t>(state.timeUsed) + ElapsedMs(TickCount(), searchStart);
+        static_cast<int64_t>(state.timeUsed) + SignedElapsedTicks(TickCount(), searchStart);
     state.timeUsed = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
     searchStats.lastNodeCount = context.nodeCount;
     searchStats.totalNodeCount += context.nodeCount;

@@ -71,8 +71,6 @@ constexpr double TimeCutShare = 0.8;
 // when the manager has told it and it is the shorter.
 int32_t TurnAllowance(const SearchContext& context);
 
-// Milliseconds from `since` to `now` on the wrapping 32-bit tick counter.
-int32_t ElapsedMs(uint32_t now, uint32_t since);
 int32_t OtherColour(int32_t colour);
 
 // Gives candidates list[1..n] of a node of depth `d` their depth limits, read

@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "common/platform.h"
 #include "plus/protocol.h"
 
 int main() {

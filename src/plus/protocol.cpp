@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform.h"
+#include "common/platform.h"
+#include "common/ticks.h"
 #include "plus/commands.h"
 #include "plus/eval.h"
 #include "plus/pattern.h"
@@ -467,8 +468,7 @@ bool CommandNBest(std::string_view args) {
     Square best = NoSquare;
     for (int rank = 1; rank <= count; ++rank) {
         if (turn.timed) {
-            const auto spent =
-                static_cast<int64_t>(static_cast<uint32_t>(TickCount() - limits.startTick));
+            const auto spent = static_cast<int64_t>(ElapsedTicks(TickCount(), limits.startTick));
             if (rank > 1 && spent >= turn.maximumMs)
                 break;
             // The shares in floating point: a turn's times can be near 2^31 ms.
@@ -534,7 +534,7 @@ void ApplyRule() {
         if (session.started)
             engine.board = RecomputedBoard(engine.board);
     }
-    session.tableBuildMs += TickCount() - start;
+    session.tableBuildMs += ElapsedTicks(TickCount(), start);
 }
 
 // INFO key value: never an answer, whatever the key or the value.

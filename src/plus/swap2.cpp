@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform.h"
+#include "common/platform.h"
+#include "common/ticks.h"
 
 namespace plus {
 
@@ -19,7 +20,7 @@ struct Judging {
 };
 
 int64_t SpentMs(const Judging& j) {
-    return static_cast<int64_t>(static_cast<uint32_t>(TickCount() - j.startTick));
+    return static_cast<int64_t>(ElapsedTicks(TickCount(), j.startTick));
 }
 
 // Once the decision's time is spent, no further candidate is judged.

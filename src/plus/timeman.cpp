@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform.h"
+#include "common/platform.h"
+#include "common/ticks.h"
 
 namespace plus {
 
@@ -87,8 +88,7 @@ void StartBudget(SearchBudget& budget) {
 }
 
 int64_t ElapsedMs(const SearchBudget& budget) {
-    // An unsigned difference first: the tick counter wraps.
-    return static_cast<int64_t>(static_cast<uint32_t>(TickCount() - budget.startTick));
+    return static_cast<int64_t>(ElapsedTicks(TickCount(), budget.startTick));
 }
 
 bool CountNode(SearchBudget& budget) {

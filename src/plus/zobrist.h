@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/splitmix.h"
 #include "plus/types.h"
 
 namespace plus {
@@ -15,20 +16,13 @@ struct ZobristKeys {
     uint64_t side;
 };
 
-constexpr uint64_t ZobristStep(uint64_t& state) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
 constexpr ZobristKeys MakeZobristKeys() {
     ZobristKeys keys{};
     uint64_t state = 0x2E1F0A5C0DE5EEDull;
     for (auto& colour : keys.stone)
         for (uint64_t& key : colour)
-            key = ZobristStep(state);
-    keys.side = ZobristStep(state);
+            key = SplitMix64(state);
+    keys.side = SplitMix64(state);
     return keys;
 }
 

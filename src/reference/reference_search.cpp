@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform.h"
+#include "common/platform.h"
+#include "common/ticks.h"
 #include "reference/reference_analysis.h"
 
 namespace classic::reference {
@@ -26,7 +27,7 @@ int32_t MinMax(SearchContext& context, const CandidateMove& move, int32_t colour
     if (d > 1 && FiveInRow(colour, copy, move) == 1)
         return colour == CellOwn ? 500 * (limit - d + 1) : 500 * (d + 1 - limit);
     const uint32_t now = TickCount();
-    if (d > 1 && ElapsedMs(now, context.turnStartTick) > TurnAllowance(context))
+    if (d > 1 && SignedElapsedTicks(now, context.turnStartTick) > TurnAllowance(context))
         return timeUpValue;
 
     MoveList list;

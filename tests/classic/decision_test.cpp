@@ -88,7 +88,7 @@ TEST_F(Decision, NoStoneToAnswerOnAnEmptyBoardOpensAtTheCentre) {
         EXPECT_EQ(searchStats.totalNodeCount, nodesBefore) << "and nothing is searched";
         // One reading for the turn's start and one for the decision's; the
         // opening itself reads no clock.
-        EXPECT_EQ(platform.scriptTick, 2u);
+        EXPECT_EQ(scripted.tick, 2u);
     }
 }
 

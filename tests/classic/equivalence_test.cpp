@@ -15,7 +15,8 @@
 #include "classic/position.h"
 #include "classic/protocol.h"
 #include "classic/search.h"
-#include "platform.h"
+#include "common/platform.h"
+#include "common/scripted.h"
 #include "reference/reference_analysis.h"
 #include "reference/reference_search.h"
 #include "score_board.h"
@@ -298,7 +299,7 @@ struct SearchOutcome {
 SearchOutcome Search(bool reference, const Placed& placed, int32_t turnTimeout,
                      int32_t matchTimeout, uint32_t tickStep) {
     PlatformUseScript("");
-    platform.scriptTickStep = tickStep;
+    scripted.tickStep = tickStep;
     SearchContext context;
     context.turnTimeout = turnTimeout;
     context.matchTimeout = matchTimeout;
@@ -308,7 +309,7 @@ SearchOutcome Search(bool reference, const Placed& placed, int32_t turnTimeout,
     outcome.result = search(context, placed.lastOpponent, CellOpponent, placed.board, 0,
                             -SearchInfinity, SearchInfinity, outcome.rootList, RootDepthLimit);
     outcome.nodes = context.nodeCount;
-    outcome.tickAfter = platform.scriptTick;
+    outcome.tickAfter = scripted.tick;
     return outcome;
 }
 

@@ -10,7 +10,8 @@
 #include "classic/game_record.h"
 #include "classic/patterns.h"
 #include "classic/protocol.h"
-#include "platform.h"
+#include "common/platform.h"
+#include "common/scripted.h"
 
 namespace classic {
 
@@ -113,7 +114,7 @@ protected:
     // millisecond on every reading so that a search always comes to an end.
     std::string Converse(std::vector<std::string> chunks, uint32_t tickStep = 1) {
         PlatformUseScriptChunks(std::move(chunks));
-        platform.scriptTickStep = tickStep;
+        scripted.tickStep = tickStep;
         exitCode = ProtocolLoop();
         return PlatformScriptOutput();
     }
@@ -311,7 +312,7 @@ TEST_F(Protocol, BeginPlaysTheCentreAndPausesAfterTheReply) {
     EXPECT_EQ(Converse({"START 20\r\nBEGIN\r\n"}, 0), "OK\r\n10,10\r\n");
     EXPECT_EQ(gameBoard[11][11], CellOwn);
     EXPECT_EQ(game.moveCount, 2);
-    EXPECT_EQ(platform.scriptTick, 100u);
+    EXPECT_EQ(scripted.tick, 100u);
 }
 
 // The pause after BEGIN never delays a command that is already waiting, in
@@ -332,7 +333,7 @@ TEST_F(Protocol, ThePauseAfterBeginGivesWayToWaitingInput) {
 
 TEST_F(Protocol, TurnPlacesTheOpponentsStoneAndAsksForAMove) {
     PlatformUseScript("START 20\r\nTURN 10,10\r\n");
-    platform.scriptTick = 5000;
+    scripted.tick = 5000;
     ProtocolLoop();
     EXPECT_EQ(PlatformScriptOutput(), "OK\r\n9,9\r\n");
     EXPECT_EQ(gameBoard[11][11], CellOpponent);

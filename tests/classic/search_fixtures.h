@@ -14,7 +14,8 @@
 #include "classic/game_record.h"
 #include "classic/protocol.h"
 #include "classic/search.h"
-#include "platform.h"
+#include "common/platform.h"
+#include "common/scripted.h"
 
 namespace classic {
 
@@ -97,7 +98,7 @@ inline int32_t EmptyCells(const Board& board) {
 // every reading, so a search is bounded and repeatable.
 inline std::string Exchange(std::string_view input, uint32_t tickStep = 0) {
     PlatformUseScript(input);
-    platform.scriptTickStep = tickStep;
+    scripted.tickStep = tickStep;
     ProtocolLoop();
     return PlatformScriptOutput();
 }

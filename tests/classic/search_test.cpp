@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         StartUp();
         PlatformUseScript("");
-        platform.scriptTick = Now;
+        scripted.tick = Now;
     }
 
     // A context whose clocks have not moved: no turn time spent, no match time
@@ -228,7 +228,7 @@ TEST_F(Search, ClockCheckFiresOnceTheTurnIsEightyPercentSpent) {
         SearchContext context = Fresh(c.turnTimeout);
         context.turnStartTick = c.turnStart;
         context.thinkStartTick = c.turnStart;
-        platform.scriptTick = c.turnStart + static_cast<uint32_t>(c.elapsed);
+        scripted.tick = c.turnStart + static_cast<uint32_t>(c.elapsed);
         const NodeResult result = RunNode(context, board, Cell(11, 10), CellOwn, 5, 35);
         if (c.timeUp) {
             EXPECT_EQ(result.value, timeUpValue);
@@ -243,7 +243,7 @@ TEST_F(Search, ClockCheckFiresOnceTheTurnIsEightyPercentSpent) {
 TEST_F(Search, FivesAndLeavesAreValuedAfterTheTimeIsUp) {
     // The five test comes before the clock check, and a leaf makes neither.
     SearchContext context = Fresh(1000);
-    platform.scriptTick = Now + 5000;
+    scripted.tick = Now + 5000;
     const Board four = DrawnBoard(6, 10, "X X X X .");
     EXPECT_EQ(RunNode(context, four, Cell(10, 10), CellOwn, 1, 7).value, 3000);
     // The open three at a leaf: its best candidate is 70, the opponent has
@@ -257,15 +257,15 @@ TEST_F(Search, FivesAndLeavesAreValuedAfterTheTimeIsUp) {
 // node reads it once.
 TEST_F(Search, OnlyNodesThatGoOnReadTheClock) {
     SearchContext context = Fresh(1000);
-    platform.scriptTickStep = 1;
+    scripted.tickStep = 1;
     const Board four = DrawnBoard(6, 10, "X X X X .");
     EXPECT_EQ(RunNode(context, four, Cell(10, 10), CellOwn, 1, 7).value, 3000);
     EXPECT_EQ(RunNode(context, OpenThree(), Cell(11, 10), CellOwn, 6, 7).value, 280);
-    EXPECT_EQ(platform.scriptTick, Now);
+    EXPECT_EQ(scripted.tick, Now);
     // Already out of time: the node reads the clock once and gives up.
     context.turnStartTick = Now - 900;
     EXPECT_EQ(RunNode(context, OpenThree(), Cell(11, 10), CellOwn, 1, 7).value, timeUpValue);
-    EXPECT_EQ(platform.scriptTick, Now + 1);
+    EXPECT_EQ(scripted.tick, Now + 1);
 }
 
 TEST_F(Search, RootChildrenSearchedAfterTheTimeOutHoldTheTimeOutValueOrAFive) {
@@ -278,7 +278,7 @@ TEST_F(Search, RootChildrenSearchedAfterTheTimeOutHoldTheTimeOutValueOrAFive) {
     for (int32_t x = 9; x <= 12; ++x)
         board[x][10] = CellOpponent;
     SearchContext context = Fresh(1000);
-    platform.scriptTick = Now + 801;
+    scripted.tick = Now + 801;
     ASSERT_EQ(RunRoot(context, board, Cell(12, 10)), 5);
     const int32_t expected[] = {timeUpValue, timeUpValue, 7000, timeUpValue, timeUpValue};
     for (int32_t i = 1; i <= 5; ++i)
@@ -311,9 +311,9 @@ TEST_F(Search, RunningClockCutsTheSearchShortAndTheRestUnwinds) {
         ASSERT_NE(rootMoves[i].score, timeUpValue);
 
     SearchContext running = Fresh(10);
-    platform.scriptTickStep = 1;
+    scripted.tickStep = 1;
     ASSERT_EQ(RunRoot(running, board, Cell(10, 9)), count);
-    platform.scriptTickStep = 0;
+    scripted.tickStep = 0;
     int32_t first = 0;
     for (int32_t i = 1; i <= count && first == 0; ++i)
         if (rootMoves[i].score == timeUpValue)

@@ -6,7 +6,8 @@
 #include "classic/board.h"
 #include "classic/game_record.h"
 #include "classic/protocol.h"
-#include "platform.h"
+#include "common/platform.h"
+#include "common/scripted.h"
 
 namespace classic {
 
@@ -17,7 +18,7 @@ TEST(TimeAccount, SaturatesInsteadOfWrapping) {
     PlatformUseScript("START 20\r\nINFO timeout_turn 1000\r\n");
     ProtocolLoop();
     PlatformUseScript("BOARD\r\n10,10,2\r\n11,11,1\r\nDONE\r\nEND\r\n");
-    platform.scriptTickStep = 100; // every search takes far more than 5 ms
+    scripted.tickStep = 100; // every search takes far more than 5 ms
     game.timeUsed = INT32_MAX - 5;
     EXPECT_EQ(ProtocolLoop(), 0);
     EXPECT_EQ(game.timeUsed, INT32_MAX);
@@ -28,8 +29,8 @@ TEST(TimeAccount, SaturatesInsteadOfWrapping) {
 // hold, measured from the tick of the line, until the next line arrives.
 TEST(ScriptedClock, RunsOutAfterTheReadsAllowedPerLine) {
     PlatformUseScript("first\nsecond\n");
-    platform.scriptTickStep = 10;
-    platform.scriptLineTickReads = 2;
+    scripted.tickStep = 10;
+    scripted.tickReadsPerLine = 2;
     std::string line;
     ASSERT_TRUE(ReadLine(line));
     EXPECT_EQ(TickCount(), 0u);

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "classic/protocol.h"
-#include "platform.h"
+#include "common/platform.h"
+#include "common/scripted.h"
 #include "transcript.h"
 
 namespace classic {
@@ -41,7 +42,7 @@ TEST_P(TranscriptTest, ReplaysInProcess) {
 
     StartUp();
     PlatformUseScriptChunks(InputPieces(transcript));
-    platform.scriptTickStep = 1;
+    scripted.tickStep = 1;
     EXPECT_EQ(ProtocolLoop(), transcript.expectedExit);
     std::string report;
     if (!transcript.stdoutClosed) {

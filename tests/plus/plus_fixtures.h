@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform.h"
+#include "common/platform.h"
+#include "common/scripted.h"
 #include "plus/board.h"
 #include "plus/eval.h"
 #include "plus/pattern.h"

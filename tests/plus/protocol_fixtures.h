@@ -28,8 +28,8 @@ inline std::string Converse(std::initializer_list<Timed> chunks, int* exitCode =
         delays.push_back(c.delay);
     }
     PlatformUseScriptChunks(bytes);
-    platform.scriptChunkDelays = delays;
-    platform.scriptTickStep = MsPerTickRead;
+    scripted.chunkDelays = delays;
+    scripted.tickStep = MsPerTickRead;
     const int code = ProtocolLoop();
     if (exitCode != nullptr)
         *exitCode = code;

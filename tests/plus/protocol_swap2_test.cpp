@@ -79,10 +79,10 @@ TEST(PlusSwap2, ShortTurnCutsTheJudgingShort) {
     for (const std::vector<Square>& stones :
          {std::vector<Square>{}, Cells({{7, 7}, {8, 8}, {6, 8}})}) {
         PrepareEngine();
-        platform.scriptTickStep = 10;
-        const uint32_t start = platform.scriptTick;
+        scripted.tickStep = 10;
+        const uint32_t start = scripted.tick;
         const Swap2Answer answer = DecideSwap2(engine, 15, stones, BudgetMs);
-        EXPECT_LT(platform.scriptTick - start, 3 * BudgetMs);
+        EXPECT_LT(scripted.tick - start, 3 * BudgetMs);
         EXPECT_TRUE(answer.swap || !answer.stones.empty());
         ExpectLegal(15, stones, answer);
     }

@@ -193,7 +193,7 @@ TEST(PlusProtocol, MatchLimitWithoutTimeLeft) {
     for (int k = 0; k < 12; ++k)
         input += "TURN " + std::to_string(k) + ",0\r\n";
     FreshStart(input);
-    platform.scriptTickStep = 1; // a millisecond each time the clock is read
+    scripted.tickStep = 1; // a millisecond each time the clock is read
     EXPECT_EQ(ProtocolLoop(), 0);
     EXPECT_GT(session.timeUsedMs, 0);
     EXPECT_LE(session.timeUsedMs, 3000);

@@ -45,9 +45,8 @@ TEST_P(PlusTranscript, ReplaysInProcess) {
     // before it, as a manager sends it after the reply; after "~ N", N ms
     // after the piece before, while the engine may be at work.
     for (const int pause : PiecePauses(transcript))
-        platform.scriptChunkDelays.push_back(pause < 0 ? ScriptWhenIdle
-                                                       : static_cast<uint32_t>(pause));
-    platform.scriptTickStep = MsPerTickRead;
+        scripted.chunkDelays.push_back(pause < 0 ? ScriptWhenIdle : static_cast<uint32_t>(pause));
+    scripted.tickStep = MsPerTickRead;
     EXPECT_EQ(ProtocolLoop(), transcript.expectedExit);
     std::string report;
     EXPECT_TRUE(CheckOutput(transcript, PlatformScriptOutput(), report)) << report;

@@ -81,7 +81,7 @@ TEST(PlusTime, StopsAtTheHardLimitInsideAnIteration) {
                              },
                              Black, 8, 8);
     ResizeTable(engine.tt, 1 << 20);
-    platform.scriptTickStep = 1;
+    scripted.tickStep = 1;
     SearchLimits limits;
     // The optimum at the hard limit: only the hard stop can end it.
     limits.plan = PlanMove(Control(100, 0, 0), engine.board.moveCount, 400);
@@ -97,7 +97,7 @@ TEST(PlusTime, StopsAtTheHardLimitInsideAnIteration) {
 
     // A node budget that ends the search at the same node gives the same
     // answer without any clock.
-    platform.scriptTickStep = 0;
+    scripted.tickStep = 0;
     ClearEngine(engine);
     SearchLimits byNodes;
     byNodes.plan.timed = false;

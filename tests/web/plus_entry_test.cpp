@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "common/host_queue.h"
+#include "common/platform.h"
 #include "engine_entry.h"
 #include "entry_fixtures.h"
-#include "platform.h"
 #include "plus/commands.h"
 #include "plus/protocol.h"
 #include "transcript.h"
@@ -62,7 +63,7 @@ void HostPause() {
 void StartPausedEngine(std::function<void(int)> act) {
     ZelvoraRestart();
     PlatformSetHostPause(HostPause);
-    platform.hostPauseIntervalMs = 0;
+    hostQueue.pauseIntervalMs = 0;
     host = Host{};
     host.act = std::move(act);
     EXPECT_EQ(ZelvoraCommand("START 15"), std::string("OK\r\n"));
@@ -144,7 +145,7 @@ TEST(PlusEntryPauses, OutputTakenWhileThinkingIsNotRepeated) {
 
     ZelvoraRestart();
     PlatformSetHostPause(HostPause);
-    platform.hostPauseIntervalMs = 0;
+    hostQueue.pauseIntervalMs = 0;
     host = Host{};
     std::string answers;
     bool tookLines = false;

@@ -5,7 +5,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform.h"
+#include "common/host_queue.h"
+#include "common/lines.h"
+#include "common/platform.h"
+#include "common/scripted.h"
 
 namespace {
 
@@ -120,16 +123,65 @@ TEST(ScriptedPlatform, TheClockMovesOnlyWhenTold) {
     EXPECT_EQ(TickCount(), 0u);
     WaitForInput(100); // nothing is left to read: the pause passes
     EXPECT_EQ(TickCount(), 100u);
-    platform.scriptTickStep = 3;
+    scripted.tickStep = 3;
     EXPECT_EQ(TickCount(), 100u);
     EXPECT_EQ(TickCount(), 103u);
     // The counter is 32 bits wide and wraps.
-    platform.scriptTick = 0xFFFFFFFEu;
+    scripted.tick = 0xFFFFFFFEu;
     EXPECT_EQ(TickCount(), 0xFFFFFFFEu);
     EXPECT_EQ(TickCount(), 1u);
-    platform.scriptTickStep = 0;
+    scripted.tickStep = 0;
     WaitForInput(5);
     EXPECT_EQ(TickCount(), 9u);
+}
+
+// The pause for input passes (and moves the clock) only when nothing of the
+// script is left to read: neither the rest of a chunk already read nor a
+// later chunk with bytes in it.
+TEST(ScriptedPlatform, ThePausePassesOnlyOnceTheScriptIsUsedUp) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> chunks;
+        uint32_t tickAfterFirstLine;
+    };
+    const Case cases[] = {
+        {"a line left in the chunk read", {"A\nB\n"}, 0},
+        {"a later chunk left", {"A\n", "B\n"}, 0},
+        {"a later chunk left after an empty one", {"A\n", "", "B\n"}, 0},
+        {"only empty chunks left", {"A\n", "", ""}, 50},
+        {"the LF of the CR LF read is no input", {"A\r\n"}, 50},
+        {"a chunk of one LF still counts", {"A\r", "\n"}, 0},
+        {"nothing left", {"A\n"}, 50},
+    };
+    for (const Case& c : cases) {
+        PlatformUseScriptChunks(c.chunks);
+        std::string line;
+        ASSERT_TRUE(ReadLine(line)) << c.name;
+        EXPECT_EQ(line, "A") << c.name;
+        WaitForInput(50);
+        EXPECT_EQ(TickCount(), c.tickAfterFirstLine) << c.name;
+    }
+}
+
+// Each mode collects its own replies, PlatformTakeOutput empties the
+// collection of the mode in use, and switching modes starts with none.
+TEST(ScriptedPlatform, RepliesStayWithTheirModeUntilTakenOut) {
+    for (const bool queuedMode : {false, true}) {
+        if (queuedMode)
+            PlatformUseQueued();
+        else
+            PlatformUseScript("");
+        WriteLine("OK");
+        EXPECT_EQ(PlatformTakeOutput(), "OK\r\n") << queuedMode;
+        EXPECT_EQ(PlatformTakeOutput(), "") << queuedMode;
+        WriteLine("ERROR");
+    }
+    PlatformUseScript("");
+    EXPECT_EQ(PlatformTakeOutput(), "") << "the queued reply was left behind";
+    WriteLine("1,1");
+    EXPECT_EQ(PlatformScriptOutput(), "1,1\r\n");
+    PlatformUseQueued();
+    EXPECT_EQ(PlatformTakeOutput(), "") << "the scripted reply was left behind";
 }
 
 TEST(ScriptedPlatform, RandomDrawsAreUniformAndRepeatable) {
@@ -177,7 +229,7 @@ TEST(QueuedPlatform, InputArrivesBetweenReadsAndRepliesAreTakenOut) {
     EXPECT_EQ(lines, (std::vector<std::string>{"TURN 10,10", "END"}));
     // The chunks read are dropped at the next hand-over.
     PlatformQueueInput("ABOUT\n");
-    EXPECT_EQ(platform.scriptChunks.size(), 1u);
+    EXPECT_EQ(hostQueue.input.chunks.size(), 1u);
 
     WriteLine("OK");
     WriteLine("9,9");
@@ -247,7 +299,7 @@ TEST(QueuedPlatform, TheHostPausesAtItsInterval) {
         else
             PlatformUseScript("");
         PlatformSetHostPause(CountHostPause);
-        platform.hostPauseIntervalMs = c.intervalMs;
+        hostQueue.pauseIntervalMs = c.intervalMs;
         hostPauses = 0;
         for (int i = 0; i < 100; ++i)
             PauseForHost();
@@ -287,8 +339,8 @@ bool DropSkipped(const std::string& line) {
 
 TEST(ReadingAhead, ChunksArriveByTheScriptedClock) {
     PlatformUseScriptChunks({"first\nskipped", "\nlate\n", "idle\n", "jump\n"});
-    platform.scriptChunkDelays = {ScriptWhenIdle, 50, ScriptWhenIdle, 1000};
-    platform.scriptTickStep = 10;
+    scripted.chunkDelays = {ScriptWhenIdle, 50, ScriptWhenIdle, 1000};
+    scripted.tickStep = 10;
     sawLate = false;
     StartInputReader(DropSkipped);
     std::string line;
@@ -307,10 +359,10 @@ TEST(ReadingAhead, ChunksArriveByTheScriptedClock) {
     EXPECT_EQ(line, "late") << "the filter kept \"skipped\" out";
     ASSERT_TRUE(ReadLine(line));
     EXPECT_EQ(line, "idle");
-    const uint32_t before = platform.scriptTick;
+    const uint32_t before = scripted.tick;
     ASSERT_TRUE(ReadLine(line));
     EXPECT_EQ(line, "jump");
-    EXPECT_EQ(platform.scriptTick, before + 1000) << "waiting moved the clock to the arrival";
+    EXPECT_EQ(scripted.tick, before + 1000) << "waiting moved the clock to the arrival";
     EXPECT_FALSE(ReadLine(line));
     EXPECT_TRUE(platform.inputEnded);
     StopInputReader();
@@ -319,7 +371,7 @@ TEST(ReadingAhead, ChunksArriveByTheScriptedClock) {
 // Stopping the reader does not wait for a chunk that is due only far ahead.
 TEST(ReadingAhead, StopDropsTheRest) {
     PlatformUseScriptChunks({"one\n", "two\n"});
-    platform.scriptChunkDelays = {ScriptWhenIdle, 100000};
+    scripted.chunkDelays = {ScriptWhenIdle, 100000};
     StartInputReader(nullptr);
     std::string line;
     ASSERT_TRUE(ReadLine(line));

@@ -1,0 +1,23 @@
+// The real mode: the standard streams and the system's clock, a manager's
+// pipes. The only file of the house that calls the operating system; one
+// small function for each service, the same for Windows and POSIX.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// One read of the standard input: what it has, at least a byte; false at the
+// end of input (or on a failure, which a lasting error must not turn into a
+// loop that spins).
+bool SystemChunk(std::string& chunk);
+// Writes the bytes as they are; false when the output has gone.
+bool SystemWrite(std::string_view bytes);
+// Milliseconds from a steady clock, 32 bits wide, wrapping.
+uint32_t SystemTick();
+// Waits up to `milliseconds` for the input to have bytes (or to end).
+void SystemWaitForInput(uint32_t milliseconds);
+// Prepares the process for a manager (a closed output or a fault must not
+// stop it with a signal or an error box) and returns a seed for the random
+// source that differs from run to run.
+uint64_t SystemPrepare();
