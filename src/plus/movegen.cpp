@@ -78,4 +78,14 @@ int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
     return n;
 }
 
+void SortMoves(ScoredMove* moves, int count) {
+    for (int i = 1; i < count; ++i) {
+        const ScoredMove m = moves[i];
+        int j = i;
+        for (; j > 0 && moves[j - 1].score < m.score; --j)
+            moves[j] = moves[j - 1];
+        moves[j] = m;
+    }
+}
+
 } // namespace plus
