@@ -238,7 +238,7 @@ void CheckReplies(const std::vector<std::string>& command, const Board& before,
     // Renju: the position the engine moved from, its stone taken back.
     Board from = b;
     UndoMove(from);
-    if (from.toMove == Black && ForbiddenPointsApply() && IsForbidden(from, s))
+    if (from.toMove == Black && ForbiddenPointsApply(from) && IsForbidden(from, s))
         Fail("Black moved onto a forbidden point", shown, output);
 }
 

@@ -4,8 +4,6 @@
 
 namespace plus {
 
-PatternTables patternTables;
-
 namespace {
 
 // Cells of a line as the classifier sees them for one side.
@@ -211,16 +209,13 @@ CellClass ClassifyRenjuBlackCell(const Pattern (&patterns)[DirectionCount]) {
     return cls;
 }
 
-bool ForbiddenByLines(Color c, Pattern4 p4) {
+bool ForbiddenByLines(const PatternTables& t, Color c, Pattern4 p4) {
     Pattern patterns[DirectionCount];
-    return c == Black && patternTables.knowledge == Rule::Renju && PatternsOf(p4, patterns) &&
+    return c == Black && t.knowledge == Rule::Renju && PatternsOf(p4, patterns) &&
            TwoFoursNoFive(patterns);
 }
 
-void BuildPatternTables(Rule rule, Rule knowledge) {
-    PatternTables& t = patternTables;
-    if (!t.line[0].empty() && t.rule == rule && t.knowledge == knowledge)
-        return;
+void BuildPatternTables(PatternTables& t, Rule rule, Rule knowledge) {
     t.rule = rule;
     t.knowledge = knowledge;
     t.half = RuleHalfWindow(knowledge);
@@ -288,11 +283,11 @@ void BuildPatternTables(Rule rule, Rule knowledge) {
     }
 }
 
-Pattern PatternOfText(std::string_view text, Color side) {
+Pattern PatternOfText(const PatternTables& t, std::string_view text, Color side) {
     const size_t middle = text.find('*');
     if (middle == std::string_view::npos)
         return PatDead;
-    const int half = patternTables.half;
+    const int half = t.half;
     uint32_t key = 0;
     for (int i = 0; i < 2 * half; ++i) {
         const int offset = i < half ? i - half : i - half + 1;
@@ -311,7 +306,7 @@ Pattern PatternOfText(std::string_view text, Color side) {
                                           : CellEmpty;
         key |= code << (2 * i);
     }
-    return LinePattern(side, key);
+    return LinePattern(t, side, key);
 }
 
 } // namespace plus

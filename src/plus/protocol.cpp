@@ -301,7 +301,7 @@ void CommandTakeback(std::string_view args) {
     } else {
         const Color side = b.cell[static_cast<size_t>(s)] == CellBlack ? Black : White;
         Board rebuilt;
-        ResetBoard(rebuilt, b.size);
+        ResetBoard(rebuilt, b.size, *b.tables);
         for (int i = 0; i < b.moveCount; ++i) {
             const Square t = b.history[static_cast<size_t>(i)];
             if (t != s)
@@ -500,7 +500,7 @@ bool CommandNBest(std::string_view args) {
 // rule has none.
 void CommandShowForbid() {
     std::string line = "FORBID ";
-    if (session.started && ForbiddenPointsApply()) {
+    if (session.started && ForbiddenPointsApply(engine.board)) {
         Square points[MaxMoves];
         const int n = ForbiddenPoints(engine.board, points);
         for (int i = 0; i < n; ++i) {
@@ -524,15 +524,13 @@ void ApplyRule() {
     const Rule rule = RuleOf(session.ruleCode);
     const Rule knowledge = session.ruleBlind ? Rule::Freestyle : rule;
     const uint32_t start = TickCount();
-    if (rule == Rule::Renju)
-        PrepareRenjuTables();
-    if (rule != patternTables.rule || knowledge != patternTables.knowledge ||
-        engine.board.half != patternTables.half) {
-        BuildPatternTables(rule, knowledge);
-        BuildEvalTables();
+    const RuleTables& tables = TablesFor(rule, knowledge);
+    if (engine.board.tables != &tables) {
         // The stones stay; their patterns are worked out under the new rule.
         if (session.started)
-            engine.board = RecomputedBoard(engine.board);
+            engine.board = RecomputedBoard(engine.board, tables);
+        else
+            engine.board.tables = &tables;
     }
     session.tableBuildMs += TickCount() - start;
 }
@@ -687,10 +685,9 @@ std::string ReportText(const SearchReport& report) {
 }
 
 void StartUp() {
-    BuildPatternTables(Rule::Freestyle);
-    BuildEvalTables();
     session = Session{};
     engine.board = Board{};
+    engine.board.tables = &TablesFor(Rule::Freestyle);
     engine.tt = TranspositionTable{};
     engine.rootMoves.clear();
     engine.onBestMove = nullptr;

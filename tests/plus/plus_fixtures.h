@@ -23,11 +23,13 @@ inline void FreshStart(std::string_view script = "") {
     StartUp();
 }
 
-// The board of `size` with the rows drawn from (x0, y0) and `toMove` to move.
-inline Board DrawBoard(int size, const std::vector<std::string_view>& rows, Color toMove,
-                       int x0 = 0, int y0 = 0) {
+// The board of `size` under a rule's tables with the rows drawn from
+// (x0, y0) and `toMove` to move.
+inline Board DrawBoard(const RuleTables& tables, int size,
+                       const std::vector<std::string_view>& rows, Color toMove, int x0 = 0,
+                       int y0 = 0) {
     Board board;
-    ResetBoard(board, size);
+    ResetBoard(board, size, tables);
     for (size_t y = 0; y < rows.size(); ++y) {
         for (size_t x = 0; x < rows[y].size(); ++x) {
             const char ch = rows[y][x];
@@ -44,6 +46,12 @@ inline Board DrawBoard(int size, const std::vector<std::string_view>& rows, Colo
     }
     SetToMove(board, toMove);
     return board;
+}
+
+// The same under freestyle.
+inline Board DrawBoard(int size, const std::vector<std::string_view>& rows, Color toMove,
+                       int x0 = 0, int y0 = 0) {
+    return DrawBoard(TablesFor(Rule::Freestyle), size, rows, toMove, x0, y0);
 }
 
 // A BOARD ... DONE block from the mover's side: each stone x, y and the
