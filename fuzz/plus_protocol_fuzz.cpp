@@ -51,7 +51,14 @@ void UseBoundedClock() {
 }
 
 bool IsBlockCommand(const std::string& word) {
-    return word == "BOARD" || word == "YXBOARD" || word == "SWAP2BOARD";
+    const CommandSpec* spec = FindCommand(word);
+    return spec != nullptr && spec->block;
+}
+
+// Whether the command is answered with a cell of the board (or SWAP).
+bool AsksMove(const std::string& word) {
+    const CommandSpec* spec = FindCommand(word);
+    return spec != nullptr && spec->asksMove;
 }
 
 // The commands of the input: a line each, a block command with its lines up
@@ -72,10 +79,10 @@ std::vector<std::vector<std::string>> Commands(std::string_view input) {
 }
 
 int Weight(const std::vector<std::string>& command) {
-    const std::string word = SplitCommand(command.front()).word;
-    if (word == "SWAP2BOARD")
-        return Swap2Weight;
-    return word == "TURN" || word == "BEGIN" || word == "BOARD" || word == "YXNBEST" ? 1 : 0;
+    const CommandSpec* spec = FindCommand(SplitCommand(command.front()).word);
+    if (spec == nullptr || !spec->searches)
+        return 0;
+    return spec->command == Command::Swap2Board ? Swap2Weight : 1;
 }
 
 // The input up to the end of the command that reaches the weight limit.
@@ -151,7 +158,7 @@ bool KnownLine(const std::string& line) {
 }
 
 void CheckBoardConsistent(const std::string& command) {
-    if (!session.started)
+    if (!brain.started)
         return;
     const Board& b = engine.board;
     const Board fresh = RecomputedBoard(b);
@@ -198,8 +205,7 @@ void CheckReplies(const std::vector<std::string>& command, const Board& before,
 
     const std::string word = SplitCommand(command.front()).word;
     const bool complete = !IsBlockCommand(word) || UpperCase(Trim(command.back())) == "DONE";
-    const bool asksMove = word == "TURN" || word == "BEGIN" || word == "BOARD" ||
-                          word == "YXNBEST" || word == "SWAP2BOARD" || word == "PLAY";
+    const bool asksMove = AsksMove(word);
     if (asksMove && complete && answers.empty())
         Fail("a move request got no answer", shown, output);
     if (answers.empty() || answers[0].starts_with("ERROR ") || answers[0] == "SWAP")
