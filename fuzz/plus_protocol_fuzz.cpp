@@ -137,7 +137,7 @@ bool ParseCell(const std::string& text, Square& s) {
         return false;
     const int x = std::stoi(m[1]);
     const int y = std::stoi(m[2]);
-    if (!OnBoard(engine.board, x, y))
+    if (x >= engine.board.size || y >= engine.board.size)
         return false;
     s = MakeSquare(x, y);
     return true;

@@ -112,10 +112,6 @@ void SetCellCode(Board& b, Square s, uint8_t code) {
 
 } // namespace
 
-bool OnBoard(const Board& board, int x, int y) {
-    return x >= 0 && y >= 0 && x < board.size && y < board.size;
-}
-
 void ResetBoard(Board& board, int size, const RuleTables& tables) {
     board = Board{};
     board.tables = &tables;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "plus/pattern.h"
@@ -48,7 +49,6 @@ void ResetBoard(Board& board, int size, const RuleTables& tables);
 // The same under the tables the board has (freestyle's when it has none).
 void ResetBoard(Board& board, int size);
 
-bool OnBoard(const Board& board, int x, int y);
 inline bool IsEmpty(const Board& board, Square s) {
     return board.cell[static_cast<size_t>(s)] == CellEmpty;
 }

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "plus/types.h"
@@ -109,11 +108,5 @@ CellClass ClassifyRenjuBlackCell(const Pattern (&patterns)[DirectionCount]);
 // Whether Black's four patterns alone make its move forbidden: renju's line
 // knowledge, two fours and no five.
 bool ForbiddenByLines(const PatternTables& t, Color c, Pattern4 p4);
-
-// The pattern of the cell marked '*' in a line drawn as text for the side
-// playing 'X' (Black unless `side` says otherwise): 'O' the other side's
-// stones, '.' empty, '|' the edge of the board; cells beyond the text are
-// empty. Looked up in the tables `t`.
-Pattern PatternOfText(const PatternTables& t, std::string_view text, Color side = Black);
 
 } // namespace plus

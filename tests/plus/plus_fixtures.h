@@ -17,6 +17,40 @@
 
 namespace plus {
 
+inline bool OnBoard(const Board& board, int x, int y) {
+    return x >= 0 && y >= 0 && x < board.size && y < board.size;
+}
+
+// The pattern of the cell marked '*' in a line drawn as text for the side
+// playing 'X' (Black unless `side` says otherwise): 'O' the other side's
+// stones, '.' empty, '|' the edge of the board; cells beyond the text are
+// empty. Looked up in the tables `t`.
+inline Pattern PatternOfText(const PatternTables& t, std::string_view text, Color side = Black) {
+    const size_t middle = text.find('*');
+    if (middle == std::string_view::npos)
+        return PatDead;
+    const int half = t.half;
+    uint32_t key = 0;
+    for (int i = 0; i < 2 * half; ++i) {
+        const int offset = i < half ? i - half : i - half + 1;
+        const long at = static_cast<long>(middle) + offset;
+        // Beyond an edge drawn at the end of the text the line is edge too.
+        char ch = '.';
+        if (at < 0)
+            ch = text.front() == '|' ? '|' : '.';
+        else if (at >= static_cast<long>(text.size()))
+            ch = text.back() == '|' ? '|' : '.';
+        else
+            ch = text[static_cast<size_t>(at)];
+        const uint32_t code = ch == 'X'   ? StoneCode(side)
+                              : ch == 'O' ? StoneCode(Opponent(side))
+                              : ch == '|' ? CellWall
+                                          : CellEmpty;
+        key |= code << (2 * i);
+    }
+    return LinePattern(t, side, key);
+}
+
 // Fresh tables and engine on the scripted platform, as every test starts.
 inline void FreshStart(std::string_view script = "") {
     PlatformUseScript(script);
