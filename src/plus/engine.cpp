@@ -12,9 +12,9 @@ namespace plus {
 namespace {
 
 // What the process takes besides the transposition table: code, the rules'
-// pattern and evaluation tables (some 3.5 MiB for an exact-five rule, and
-// renju's line shapes, a third of a MiB), the VCF table, the stacks and the
-// allocator's own share.
+// tables, kept once built (some 4.4 MiB for an exact-five rule, 1.6 MiB for
+// freestyle, and renju's line shapes, a third of a MiB), the VCF table, the
+// stacks and the allocator's own share.
 constexpr int64_t ProcessBaseBytes = int64_t{12} << 20;
 // The table gets this share of what the limit leaves.
 constexpr double TableMemoryShare = 0.8;
