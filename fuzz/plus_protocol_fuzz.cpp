@@ -52,7 +52,14 @@ void UseBoundedClock() {
 }
 
 bool IsBlockCommand(const std::string& word) {
-    return word == "BOARD" || word == "YXBOARD" || word == "SWAP2BOARD";
+    const CommandSpec* spec = FindCommand(word);
+    return spec != nullptr && spec->block;
+}
+
+// Whether the command is answered with a cell of the board (or SWAP).
+bool AsksMove(const std::string& word) {
+    const CommandSpec* spec = FindCommand(word);
+    return spec != nullptr && spec->asksMove;
 }
 
 // The commands of the input: a line each, a block command with its lines up
@@ -73,10 +80,10 @@ std::vector<std::vector<std::string>> Commands(std::string_view input) {
 }
 
 int Weight(const std::vector<std::string>& command) {
-    const std::string word = SplitCommand(command.front()).word;
-    if (word == "SWAP2BOARD")
-        return Swap2Weight;
-    return word == "TURN" || word == "BEGIN" || word == "BOARD" || word == "YXNBEST" ? 1 : 0;
+    const CommandSpec* spec = FindCommand(SplitCommand(command.front()).word);
+    if (spec == nullptr || !spec->searches)
+        return 0;
+    return spec->command == Command::Swap2Board ? Swap2Weight : 1;
 }
 
 // The input up to the end of the command that reaches the weight limit.
@@ -131,7 +138,7 @@ bool ParseCell(const std::string& text, Square& s) {
         return false;
     const int x = std::stoi(m[1]);
     const int y = std::stoi(m[2]);
-    if (!OnBoard(engine.board, x, y))
+    if (x >= engine.board.size || y >= engine.board.size)
         return false;
     s = MakeSquare(x, y);
     return true;
@@ -152,7 +159,7 @@ bool KnownLine(const std::string& line) {
 }
 
 void CheckBoardConsistent(const std::string& command) {
-    if (!session.started)
+    if (!brain.started)
         return;
     const Board& b = engine.board;
     const Board fresh = RecomputedBoard(b);
@@ -199,8 +206,7 @@ void CheckReplies(const std::vector<std::string>& command, const Board& before,
 
     const std::string word = SplitCommand(command.front()).word;
     const bool complete = !IsBlockCommand(word) || UpperCase(Trim(command.back())) == "DONE";
-    const bool asksMove = word == "TURN" || word == "BEGIN" || word == "BOARD" ||
-                          word == "YXNBEST" || word == "SWAP2BOARD" || word == "PLAY";
+    const bool asksMove = AsksMove(word);
     if (asksMove && complete && answers.empty())
         Fail("a move request got no answer", shown, output);
     if (answers.empty() || answers[0].starts_with("ERROR ") || answers[0] == "SWAP")
@@ -239,7 +245,7 @@ void CheckReplies(const std::vector<std::string>& command, const Board& before,
     // Renju: the position the engine moved from, its stone taken back.
     Board from = b;
     UndoMove(from);
-    if (from.toMove == Black && ForbiddenPointsApply() && IsForbidden(from, s))
+    if (from.toMove == Black && ForbiddenPointsApply(from) && IsForbidden(from, s))
         Fail("Black moved onto a forbidden point", shown, output);
 }
 

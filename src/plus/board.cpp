@@ -49,15 +49,17 @@ constexpr std::array<int, NearCount> MakeNearOffsets() {
 constexpr std::array<int, NearCount> nearOffsets = MakeNearOffsets();
 
 void Tally(Board& b, Square s, int sign) {
+    const RuleTables& t = *b.tables;
     for (Color c : {Black, White}) {
         const Pattern4 p4 = b.pattern[c][static_cast<size_t>(s)];
-        b.classCount[c][ClassOf(c, p4)] += sign;
-        b.scoreSum[c] += sign * evalTables.cellScore[EvalSlot(c)][p4];
+        b.classCount[c][ClassOf(t, c, p4)] += sign;
+        b.scoreSum[c] += sign * t.eval.cellScore[t.eval.slot[c]][p4];
     }
 }
 
-// Looks the cell's pattern in direction d up again from its line key.
-void RefreshCell(Board& b, Square t, int d) {
+// Looks the cell's pattern in direction d up again from its line key; the
+// caller hands the board's tables in, read once per move.
+void RefreshCell(Board& b, const RuleTables& tables, Square t, int d) {
     const int half = b.half;
     const uint64_t key =
         b.lineKey[d][geometry.line[d][t]] >> (2 * (geometry.position[d][t] - half));
@@ -66,16 +68,16 @@ void RefreshCell(Board& b, Square t, int d) {
         static_cast<uint32_t>(key & lowMask) |
         (static_cast<uint32_t>((key >> (2 * half + 2)) & lowMask) << (2 * half));
     const int shift = 4 * d;
-    const uint32_t both = patternTables.lineBoth[neighbours];
+    const uint32_t both = tables.pattern.lineBoth[neighbours];
     for (Color c : {Black, White}) {
         Pattern4& p4 = b.pattern[c][static_cast<size_t>(t)];
         const uint32_t line = c == Black ? (both & 0xF) : (both >> 4);
         const Pattern4 next = static_cast<Pattern4>((p4 & ~(0xF << shift)) | (line << shift));
         if (next == p4)
             continue;
-        const int slot = EvalSlot(c);
-        const CellWorth before = evalTables.worth[slot][p4];
-        const CellWorth after = evalTables.worth[slot][next];
+        const int slot = tables.eval.slot[c];
+        const CellWorth before = tables.eval.worth[slot][p4];
+        const CellWorth after = tables.eval.worth[slot][next];
         --b.classCount[c][before.cls];
         ++b.classCount[c][after.cls];
         b.scoreSum[c] += after.score - before.score;
@@ -85,15 +87,16 @@ void RefreshCell(Board& b, Square t, int d) {
 
 // Every empty cell whose pattern window holds s, in every direction.
 void RefreshAround(Board& b, Square s) {
+    const RuleTables& tables = *b.tables;
     for (int d = 0; d < DirectionCount; ++d) {
         const int step = DirectionStep[d];
         for (int k = 1; k <= b.half; ++k) {
             const Square up = static_cast<Square>(s + k * step);
             const Square down = static_cast<Square>(s - k * step);
             if (b.cell[static_cast<size_t>(up)] == CellEmpty)
-                RefreshCell(b, up, d);
+                RefreshCell(b, tables, up, d);
             if (b.cell[static_cast<size_t>(down)] == CellEmpty)
-                RefreshCell(b, down, d);
+                RefreshCell(b, tables, down, d);
         }
     }
 }
@@ -109,14 +112,11 @@ void SetCellCode(Board& b, Square s, uint8_t code) {
 
 } // namespace
 
-bool OnBoard(const Board& board, int x, int y) {
-    return x >= 0 && y >= 0 && x < board.size && y < board.size;
-}
-
-void ResetBoard(Board& board, int size) {
+void ResetBoard(Board& board, int size, const RuleTables& tables) {
     board = Board{};
+    board.tables = &tables;
     board.size = size;
-    board.half = patternTables.half;
+    board.half = tables.pattern.half;
     board.cell.fill(CellWall);
     for (auto& keys : board.lineKey)
         keys.fill(~uint64_t{0});
@@ -127,12 +127,16 @@ void ResetBoard(Board& board, int size) {
             SetCellCode(board, s, CellEmpty);
         }
     for (Color c : {Black, White}) {
-        board.classCount[c][ClassOf(c, 0)] = board.squareCount;
-        board.scoreSum[c] = board.squareCount * evalTables.cellScore[EvalSlot(c)][0];
+        board.classCount[c][ClassOf(tables, c, 0)] = board.squareCount;
+        board.scoreSum[c] = board.squareCount * tables.eval.cellScore[tables.eval.slot[c]][0];
     }
     for (int i = 0; i < board.squareCount; ++i)
         for (int d = 0; d < DirectionCount; ++d)
-            RefreshCell(board, board.squares[static_cast<size_t>(i)], d);
+            RefreshCell(board, tables, board.squares[static_cast<size_t>(i)], d);
+}
+
+void ResetBoard(Board& board, int size) {
+    ResetBoard(board, size, board.tables != nullptr ? *board.tables : TablesFor(Rule::Freestyle));
 }
 
 void MakeMove(Board& board, Square s) {
@@ -189,9 +193,9 @@ int FindFiveCells(const Board& board, Color c, Square* cells, int limit) {
     return found;
 }
 
-Board RecomputedBoard(const Board& board) {
+Board RecomputedBoard(const Board& board, const RuleTables& tables) {
     Board fresh;
-    ResetBoard(fresh, board.size);
+    ResetBoard(fresh, board.size, tables);
     for (int i = 0; i < board.moveCount; ++i) {
         const Square s = board.history[static_cast<size_t>(i)];
         const uint8_t code = board.cell[static_cast<size_t>(s)];

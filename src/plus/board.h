@@ -6,9 +6,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "plus/pattern.h"
+#include "plus/rules.h"
 #include "plus/types.h"
 
 namespace plus {
@@ -19,6 +21,8 @@ constexpr int LineSlots = 2 * MaxBoardSize - 1;
 constexpr int LineOffset = GridPad; // the key position of a line's first board cell
 
 struct Board {
+    // The rule's tables the patterns are read from; set by ResetBoard.
+    const RuleTables* tables = nullptr;
     int size = 0;
     int half = 4; // pattern window half length, from the rule
     Color toMove = Black;
@@ -39,16 +43,17 @@ struct Board {
     int squareCount = 0;
 };
 
-// Empties the board for a size (MinBoardSize..MaxBoardSize) under the rule
-// whose pattern tables are current; Black to move.
+// Empties the board for a size (MinBoardSize..MaxBoardSize) under a rule's
+// tables; Black to move.
+void ResetBoard(Board& board, int size, const RuleTables& tables);
+// The same under the tables the board has (freestyle's when it has none).
 void ResetBoard(Board& board, int size);
 
-bool OnBoard(const Board& board, int x, int y);
 inline bool IsEmpty(const Board& board, Square s) {
     return board.cell[static_cast<size_t>(s)] == CellEmpty;
 }
 inline CellClass ClassAt(const Board& board, Color c, Square s) {
-    return ClassOf(c, board.pattern[c][static_cast<size_t>(s)]);
+    return ClassOf(*board.tables, c, board.pattern[c][static_cast<size_t>(s)]);
 }
 inline bool BoardFull(const Board& board) {
     return board.moveCount >= board.size * board.size;
@@ -72,8 +77,12 @@ inline void UndoNullMove(Board& board) {
 // The cells where `c` makes five at once, up to `limit` of them.
 int FindFiveCells(const Board& board, Color c, Square* cells, int limit);
 
-// The patterns and sums worked out from the stones alone, for checking the
-// incremental updates.
-Board RecomputedBoard(const Board& board);
+// The patterns and sums worked out from the stones alone under `tables`:
+// the same position under another rule's tables, or (under its own) a check
+// of the incremental updates.
+Board RecomputedBoard(const Board& board, const RuleTables& tables);
+inline Board RecomputedBoard(const Board& board) {
+    return RecomputedBoard(board, *board.tables);
+}
 
 } // namespace plus

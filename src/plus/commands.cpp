@@ -12,6 +12,13 @@ bool IsBlank(char c) {
 
 } // namespace
 
+const CommandSpec* FindCommand(std::string_view word) {
+    for (const CommandSpec& spec : CommandTable)
+        if (word == spec.word)
+            return &spec;
+    return nullptr;
+}
+
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front()))
         text.remove_prefix(1);

@@ -6,8 +6,6 @@
 
 namespace plus {
 
-EvalTables evalTables;
-
 namespace {
 
 // clang-format off
@@ -47,31 +45,31 @@ int16_t Clamp16(int v) {
 
 } // namespace
 
-void BuildEvalTables() {
-    evalTables.slot[White] = 0;
-    evalTables.slot[Black] = static_cast<uint8_t>(ClassSlot(Black));
+void BuildEvalTables(EvalTables& t, const PatternTables& patterns) {
+    t.slot[White] = 0;
+    t.slot[Black] = patterns.classSlot[Black];
     for (Color c : {White, Black}) {
-        const int t = EvalSlot(c);
-        if (c == Black && t == EvalSlot(White))
+        const int slot = t.slot[c];
+        if (c == Black && slot == t.slot[White])
             break; // the colours share the first slot
         for (int i = 0; i < Pattern4Count; ++i) {
             const Pattern4 p4 = static_cast<Pattern4>(i);
             bool valid = true;
             for (int d = 0; d < DirectionCount; ++d)
                 valid = valid && PatternIn(p4, d) < PatternCount;
+            const CellClass cls = ClassOf(patterns, c, p4);
             // A cell the side may never play (renju's Black on two fours) is
             // worth nothing to it, and nothing to take from it.
-            if (!valid || ForbiddenByLines(c, p4)) {
-                evalTables.cellScore[t][i] = evalTables.attack[t][i] = evalTables.defence[t][i] = 0;
-                evalTables.worth[t][i] = {0, ClassOf(c, p4), 0};
+            if (!valid || ForbiddenByLines(patterns, c, p4)) {
+                t.cellScore[slot][i] = t.attack[slot][i] = t.defence[slot][i] = 0;
+                t.worth[slot][i] = {0, cls, 0};
                 continue;
             }
-            const CellClass cls = ClassOf(c, p4);
             const int lines = LineSum(p4);
-            evalTables.cellScore[t][i] = Clamp16(lines + ClassBonus[cls]);
-            evalTables.attack[t][i] = Clamp16(lines + AttackBonus[cls]);
-            evalTables.defence[t][i] = Clamp16(lines + DefenceBonus[cls]);
-            evalTables.worth[t][i] = {evalTables.cellScore[t][i], cls, 0};
+            t.cellScore[slot][i] = Clamp16(lines + ClassBonus[cls]);
+            t.attack[slot][i] = Clamp16(lines + AttackBonus[cls]);
+            t.defence[slot][i] = Clamp16(lines + DefenceBonus[cls]);
+            t.worth[slot][i] = {t.cellScore[slot][i], cls, 0};
         }
     }
 }

@@ -30,14 +30,9 @@ struct EvalTables {
     int16_t defence[2][Pattern4Count];   // move ordering: the cell taken from the other side
     uint8_t slot[2] = {0, 0};
 };
-extern EvalTables evalTables;
 
-inline int EvalSlot(Color c) {
-    return evalTables.slot[c];
-}
-
-// Built from the current pattern tables; call after BuildPatternTables.
-void BuildEvalTables();
+// Fills `t` from a rule's pattern tables.
+void BuildEvalTables(EvalTables& t, const PatternTables& patterns);
 
 // The value of the position for the side to move.
 Value Evaluate(const Board& board);

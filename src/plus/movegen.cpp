@@ -8,8 +8,9 @@ namespace plus {
 int32_t MoveScore(const Board& board, Square s) {
     const Color c = board.toMove;
     const Color o = Opponent(c);
-    return evalTables.attack[EvalSlot(c)][board.pattern[c][static_cast<size_t>(s)]] +
-           evalTables.defence[EvalSlot(o)][board.pattern[o][static_cast<size_t>(s)]];
+    const EvalTables& t = board.tables->eval;
+    return t.attack[t.slot[c]][board.pattern[c][static_cast<size_t>(s)]] +
+           t.defence[t.slot[o]][board.pattern[o][static_cast<size_t>(s)]];
 }
 
 bool IsQuietMove(const Board& board, Square s) {
@@ -41,11 +42,13 @@ int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
         return n;
     }
     // Renju: Black never plays a forbidden point.
-    const bool forbiddenPoints = c == Black && ForbiddenPointsApply();
-    const int16_t* attack = evalTables.attack[EvalSlot(c)];
-    const int16_t* defence = evalTables.defence[EvalSlot(o)];
-    const CellClass* ours = patternTables.cellClass[ClassSlot(c)];
-    const CellClass* theirs = patternTables.cellClass[ClassSlot(o)];
+    const bool forbiddenPoints = c == Black && ForbiddenPointsApply(board);
+    const EvalTables& eval = board.tables->eval;
+    const PatternTables& patterns = board.tables->pattern;
+    const int16_t* attack = eval.attack[eval.slot[c]];
+    const int16_t* defence = eval.defence[eval.slot[o]];
+    const CellClass* ours = patterns.cellClass[patterns.classSlot[c]];
+    const CellClass* theirs = patterns.cellClass[patterns.classSlot[o]];
     const auto classOf = [&](const CellClass* classes, Color side, Square s) {
         return classes[board.pattern[side][static_cast<size_t>(s)]];
     };
@@ -76,6 +79,16 @@ int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
         n = kept;
     }
     return n;
+}
+
+void SortMoves(ScoredMove* moves, int count) {
+    for (int i = 1; i < count; ++i) {
+        const ScoredMove m = moves[i];
+        int j = i;
+        for (; j > 0 && moves[j - 1].score < m.score; --j)
+            moves[j] = moves[j - 1];
+        moves[j] = m;
+    }
 }
 
 } // namespace plus

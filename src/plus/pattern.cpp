@@ -4,8 +4,6 @@
 
 namespace plus {
 
-PatternTables patternTables;
-
 namespace {
 
 // Cells of a line as the classifier sees them for one side.
@@ -219,16 +217,13 @@ CellClass ClassifyRenjuBlackCell(const Pattern (&patterns)[DirectionCount]) {
     return cls;
 }
 
-bool ForbiddenByLines(Color c, Pattern4 p4) {
+bool ForbiddenByLines(const PatternTables& t, Color c, Pattern4 p4) {
     Pattern patterns[DirectionCount];
-    return c == Black && patternTables.knowledge == Rule::Renju && PatternsOf(p4, patterns) &&
+    return c == Black && t.knowledge == Rule::Renju && PatternsOf(p4, patterns) &&
            TwoFoursNoFive(patterns);
 }
 
-void BuildPatternTables(Rule rule, Rule knowledge) {
-    PatternTables& t = patternTables;
-    if (!t.line[0].empty() && t.rule == rule && t.knowledge == knowledge)
-        return;
+void BuildPatternTables(PatternTables& t, Rule rule, Rule knowledge) {
     t.rule = rule;
     t.knowledge = knowledge;
     t.half = RuleHalfWindow(knowledge);
@@ -294,32 +289,6 @@ void BuildPatternTables(Rule rule, Rule knowledge) {
                 cls = renjuBlack ? ClassifyRenjuBlackCell(patterns) : ClassifyCell(patterns);
         }
     }
-}
-
-Pattern PatternOfText(std::string_view text, Color side) {
-    const size_t middle = text.find('*');
-    if (middle == std::string_view::npos)
-        return PatDead;
-    const int half = patternTables.half;
-    uint32_t key = 0;
-    for (int i = 0; i < 2 * half; ++i) {
-        const int offset = i < half ? i - half : i - half + 1;
-        const long at = static_cast<long>(middle) + offset;
-        // Beyond an edge drawn at the end of the text the line is edge too.
-        char ch = '.';
-        if (at < 0)
-            ch = text.front() == '|' ? '|' : '.';
-        else if (at >= static_cast<long>(text.size()))
-            ch = text.back() == '|' ? '|' : '.';
-        else
-            ch = text[static_cast<size_t>(at)];
-        const uint32_t code = ch == 'X'   ? StoneCode(side)
-                              : ch == 'O' ? StoneCode(Opponent(side))
-                              : ch == '|' ? CellWall
-                                          : CellEmpty;
-        key |= code << (2 * i);
-    }
-    return LinePattern(side, key);
 }
 
 } // namespace plus

@@ -1,12 +1,11 @@
 // Line patterns: what a stone on an empty cell makes along one line, for
 // each side, looked up from a table indexed by the line key of the cells
 // around it; and the class of a cell from its four line patterns. The tables
-// are built at start-up from a line classifier that takes the rule, so the
-// rule is data here and nowhere else.
+// are built from a line classifier that takes the rule, so the rule is data
+// here and nowhere else; a rule's tables are one object (rules.h).
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "plus/types.h"
@@ -89,24 +88,14 @@ struct PatternTables {
     uint8_t classSlot[2] = {0, 0};
 };
 
-// The process-wide tables, rebuilt only when the rule changes.
-extern PatternTables patternTables;
+// Fills `t` for the game's `rule` with line tables of the rule `knowledge`.
+void BuildPatternTables(PatternTables& t, Rule rule, Rule knowledge);
 
-// Builds patternTables for the game's `rule` with line tables of the rule
-// `knowledge` (a no-op when they already hold both).
-void BuildPatternTables(Rule rule, Rule knowledge);
-inline void BuildPatternTables(Rule rule) {
-    BuildPatternTables(rule, rule);
+inline Pattern LinePattern(const PatternTables& t, Color c, uint32_t neighbourKey) {
+    return static_cast<Pattern>(t.line[c][neighbourKey]);
 }
-
-inline Pattern LinePattern(Color c, uint32_t neighbourKey) {
-    return static_cast<Pattern>(patternTables.line[c][neighbourKey]);
-}
-inline int ClassSlot(Color c) {
-    return patternTables.classSlot[c];
-}
-inline CellClass ClassOf(Color c, Pattern4 p4) {
-    return patternTables.cellClass[ClassSlot(c)][p4];
+inline CellClass ClassOf(const PatternTables& t, Color c, Pattern4 p4) {
+    return t.cellClass[t.classSlot[c]][p4];
 }
 
 // The class of a cell from its four patterns, as the table holds it.
@@ -120,12 +109,6 @@ CellClass ClassifyRenjuBlackCell(const Pattern (&patterns)[DirectionCount]);
 
 // Whether Black's four patterns alone make its move forbidden: renju's line
 // knowledge, two fours and no five.
-bool ForbiddenByLines(Color c, Pattern4 p4);
-
-// The pattern of the cell marked '*' in a line drawn as text for the side
-// playing 'X' (Black unless `side` says otherwise): 'O' the other side's
-// stones, '.' empty, '|' the edge of the board; cells beyond the text are
-// empty. Looked up in the current tables.
-Pattern PatternOfText(std::string_view text, Color side = Black);
+bool ForbiddenByLines(const PatternTables& t, Color c, Pattern4 p4);
 
 } // namespace plus

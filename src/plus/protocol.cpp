@@ -1,33 +1,21 @@
 #include "plus/protocol.h"
 
 #include <algorithm>
-#include <mutex>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "common/platform.h"
 #include "common/ticks.h"
 #include "plus/commands.h"
-#include "plus/eval.h"
-#include "plus/pattern.h"
-#include "plus/renju.h"
-#include "plus/swap2.h"
 
 namespace plus {
 
 Session session;
-Engine engine;
+Brain brain;
+Engine& engine = brain.engine;
 
 namespace {
-
-// What the process takes besides the transposition table: code, the pattern
-// and evaluation tables (up to 2 MiB for the exact-five rules, and renju's
-// line shapes, a third of a MiB), the VCF table, the stacks and the
-// allocator's own share.
-constexpr int64_t ProcessBaseBytes = int64_t{12} << 20;
-// The table gets this share of what the limit leaves.
-constexpr double TableMemoryShare = 0.8;
-constexpr int64_t MinimumTableBytes = int64_t{1} << 20;
 
 // The INFO rule bits.
 constexpr int RuleExactFive = 1;
@@ -35,48 +23,13 @@ constexpr int RuleContinuous = 2;
 constexpr int RuleRenju = 4;
 constexpr int RuleCaro = 8;
 
-// The search runs on this thread; the reader thread may end it. Both sides
-// change the state under the mutex, so a stop meant for one search can never
-// land in the next.
-enum class SearchState { Idle, Searching, Stopping, Ending };
-std::mutex searchMutex;
-SearchState searchState = SearchState::Idle;
-
 // The reader thread's look at each line: a stop or an end during a search
 // acts at once and is not queued; everything else waits its turn.
 bool QueueLine(const std::string& line) {
-    const std::string word = SplitCommand(line).word;
-    const bool stop = word == "STOP" || word == "YXSTOP";
-    if (!stop && word != "END")
+    const CommandSpec* spec = FindCommand(SplitCommand(line).word);
+    if (spec == nullptr || !spec->duringSearch)
         return true;
-    const std::lock_guard lock(searchMutex);
-    if (searchState == SearchState::Idle)
-        return true;
-    if (word == "END")
-        searchState = SearchState::Ending;
-    else if (searchState == SearchState::Searching)
-        searchState = SearchState::Stopping;
-    engine.stop.store(true);
-    return false;
-}
-
-// Runs `work` (searches) as the reader may interrupt it. False when END came
-// meanwhile: the process is to end without an answer.
-template <typename Work> bool Interruptible(Work work) {
-    {
-        const std::lock_guard lock(searchMutex);
-        engine.stop.store(false);
-        searchState = SearchState::Searching;
-    }
-    work();
-    const std::lock_guard lock(searchMutex);
-    const bool ending = searchState == SearchState::Ending;
-    searchState = SearchState::Idle;
-    return !ending;
-}
-
-bool RunSearch(const SearchLimits& limits, SearchReport& report) {
-    return Interruptible([&] { report = Think(engine, limits); });
+    return !StopSearch(brain, spec->command == Command::End);
 }
 
 std::string SquareText(Square s) {
@@ -110,48 +63,23 @@ Rule RuleOf(int code) {
     return Rule::Freestyle;
 }
 
-size_t PowerOfTwoBelow(int64_t bytes) {
-    size_t power = sizeof(TTBucket);
-    while (static_cast<int64_t>(power * 2) <= bytes)
-        power *= 2;
-    return power;
-}
-
-size_t SessionTableBytes() {
-    size_t bytes = TableBytesFor(session.maxMemory);
-    if (session.hashSizeKiB > 0 && session.hashSizeKiB < (int64_t{1} << 40))
-        bytes = std::min(bytes, PowerOfTwoBelow(session.hashSizeKiB * 1024));
-    return bytes;
-}
-
-void EnsureTable() {
-    const size_t bytes = SessionTableBytes();
-    if (TableBytes(engine.tt) != bytes)
-        ResizeTable(engine.tt, bytes);
-}
-
-void NewGame(int size) {
-    session.boardSize = size;
-    session.started = true;
+void StartGame(int size) {
     session.engineColor = Black;
     session.timeUsedMs = 0;
-    ResetBoard(engine.board, size);
-    ClearEngine(engine);
-    // The table is laid out here and on max_memory, so that no move pays for it.
-    EnsureTable();
+    NewGame(brain, size);
 }
 
 bool RequireGame() {
-    if (!session.started)
+    if (!brain.started)
         Error("no game started: send START first");
-    return session.started;
+    return brain.started;
 }
 
 // "x,y" (or "x y") of a cell on the board.
 bool ReadCell(std::string_view text, Square& s) {
     std::vector<int64_t> f;
     if (!ParseNumbers(text, f) || f.size() != 2 || f[0] < 0 || f[1] < 0 ||
-        f[0] >= session.boardSize || f[1] >= session.boardSize)
+        f[0] >= brain.boardSize || f[1] >= brain.boardSize)
         return false;
     s = MakeSquare(static_cast<int>(f[0]), static_cast<int>(f[1]));
     return true;
@@ -163,7 +91,7 @@ bool CellArgument(std::string_view command, std::string_view args, Square& s) {
         return true;
     std::string reason(command);
     reason += " needs a cell x,y of the ";
-    reason += std::to_string(session.boardSize) + "x" + std::to_string(session.boardSize);
+    reason += std::to_string(brain.boardSize) + "x" + std::to_string(brain.boardSize);
     reason += " board, got \"";
     reason += args.substr(0, 40);
     reason += "\"";
@@ -199,25 +127,17 @@ bool AnswerMove() {
         Error("the board is full");
         return true;
     }
-    EnsureTable();
     session.engineColor = engine.board.toMove;
+    std::function<void(Square)> listener;
     if (RealtimeReports())
-        engine.onBestMove = [](Square s) { Message("REALTIME BEST " + SquareText(s)); };
-    SearchReport report;
-    SearchLimits limits = MoveLimits();
-    if (session.tableBuildMs > 0) {
-        limits.fromStartTick = true;
-        limits.startTick = TickCount() - session.tableBuildMs;
-        session.tableBuildMs = 0;
-    }
-    const bool goOn = RunSearch(limits, report);
-    engine.onBestMove = nullptr;
-    if (!goOn)
+        listener = [](Square s) { Message("REALTIME BEST " + SquareText(s)); };
+    const ThinkResult result = ThinkMove(brain, MoveLimits(), listener);
+    if (result.ended)
         return false;
+    const SearchReport& report = result.report;
     session.timeUsedMs += report.timeMs;
     WriteRuleNotice();
     Message(ReportText(report));
-    MakeMove(engine.board, report.best);
     WriteLine(SquareText(report.best));
     return true;
 }
@@ -239,14 +159,14 @@ void CommandStart(std::string_view command, std::string_view args) {
         Error("unsupported board size, square boards of 5 to 20 are supported, 20 among them");
         return;
     }
-    NewGame(static_cast<int>(size));
+    StartGame(static_cast<int>(size));
     WriteLine("OK");
 }
 
 void CommandRestart() {
     if (!RequireGame())
         return;
-    NewGame(session.boardSize);
+    StartGame(brain.boardSize);
     WriteLine("OK");
 }
 
@@ -268,7 +188,7 @@ bool CommandTurn(std::string_view args) {
         Error("TURN " + SquareText(s) + ": the cell is taken");
         return true;
     }
-    MakeMove(engine.board, s);
+    Play(brain, s);
     return AnswerMove();
 }
 
@@ -281,35 +201,18 @@ void CommandPlay(std::string_view args) {
         Error("PLAY " + SquareText(s) + ": the cell is taken");
         return;
     }
-    MakeMove(engine.board, s);
+    Play(brain, s);
     WriteLine(SquareText(s));
 }
 
 // TAKEBACK x,y: that stone leaves the board and its side is to move again.
-// The last stone is simply undone; any other is taken out by laying the
-// rest again in their order.
 void CommandTakeback(std::string_view args) {
     Square s = NoSquare;
     if (!RequireGame() || !CellArgument("TAKEBACK", args, s))
         return;
-    Board& b = engine.board;
-    if (IsEmpty(b, s)) {
+    if (!Takeback(brain, s)) {
         Error("TAKEBACK " + SquareText(s) + ": there is no stone there");
         return;
-    }
-    if (b.history[static_cast<size_t>(b.moveCount - 1)] == s) {
-        UndoMove(b);
-    } else {
-        const Color side = b.cell[static_cast<size_t>(s)] == CellBlack ? Black : White;
-        Board rebuilt;
-        ResetBoard(rebuilt, b.size);
-        for (int i = 0; i < b.moveCount; ++i) {
-            const Square t = b.history[static_cast<size_t>(i)];
-            if (t != s)
-                PutStone(rebuilt, t, b.cell[static_cast<size_t>(t)] == CellBlack ? Black : White);
-        }
-        SetToMove(rebuilt, side);
-        b = rebuilt;
     }
     WriteLine("OK");
 }
@@ -339,8 +242,7 @@ StoneBlock ReadStoneBlock(bool ownerField) {
         const bool parsed = ParseNumbers(text, f) && f.size() >= 2 && f.size() <= 3 &&
                             (f.size() == 3 || !ownerField);
         Square s = NoSquare;
-        if (!parsed || f[0] < 0 || f[1] < 0 || f[0] >= session.boardSize ||
-            f[1] >= session.boardSize) {
+        if (!parsed || f[0] < 0 || f[1] < 0 || f[0] >= brain.boardSize || f[1] >= brain.boardSize) {
             block.fault = "not a stone of the board: \"" + std::string(text.substr(0, 40)) + "\"";
             continue;
         }
@@ -376,10 +278,10 @@ bool SetBoardFromBlock(const StoneBlock& block) {
     for (const auto& [s, owner] : block.stones)
         (owner == 1 ? own : other) += 1;
     const Color us = own < other ? White : Black;
-    ResetBoard(engine.board, session.boardSize);
+    std::vector<Stone> stones;
     for (const auto& [s, owner] : block.stones)
-        PutStone(engine.board, s, owner == 1 ? us : Opponent(us));
-    SetToMove(engine.board, us);
+        stones.push_back({s, owner == 1 ? us : Opponent(us)});
+    SetPosition(brain, stones, us);
     return true;
 }
 
@@ -417,13 +319,13 @@ bool CommandSwap2Board() {
     std::vector<Square> stones;
     for (const auto& stone : block.stones)
         stones.push_back(stone.first);
-    EnsureTable();
-    Swap2Answer answer;
     // The decision keeps within the turn's hard limit.
     const TimePlan turn = MoveLimits().plan;
     const int64_t budgetMs = turn.timed ? std::max<int64_t>(turn.maximumMs, 1) : 0;
-    if (!Interruptible([&] { answer = DecideSwap2(engine, session.boardSize, stones, budgetMs); }))
+    const Swap2Result result = DecideSwap2Move(brain, stones, budgetMs);
+    if (result.ended)
         return false;
+    const Swap2Answer& answer = result.answer;
     session.engineColor = answer.swap ? Black : White;
     if (stones.empty())
         session.engineColor = Black;
@@ -441,11 +343,8 @@ bool CommandSwap2Board() {
     return true;
 }
 
-// YXNBEST n: the n best moves, each searched with the ones before it left
-// out and reported in a MESSAGE line; the answer is the best of them, which
-// is not played. The searches share the turn: counted from the command's
-// start, the k-th may run until k/n of the turn's times, and none starts
-// once the turn's hard limit is spent.
+// YXNBEST n: the n best moves (engine.h: ThinkNBest), each reported in a
+// MESSAGE line; the answer is the best of them, which is not played.
 bool CommandNBest(std::string_view args) {
     int64_t n = 0;
     if (!RequireGame())
@@ -458,39 +357,16 @@ bool CommandNBest(std::string_view args) {
         Error("the board is full");
         return true;
     }
-    EnsureTable();
-    const int empty = engine.board.size * engine.board.size - engine.board.moveCount;
-    const int count = static_cast<int>(std::min<int64_t>(n, empty));
-    SearchLimits limits = MoveLimits();
-    const TimePlan turn = limits.plan;
-    limits.fromStartTick = true;
-    limits.startTick = TickCount();
-    Square best = NoSquare;
-    for (int rank = 1; rank <= count; ++rank) {
-        if (turn.timed) {
-            const auto spent = static_cast<int64_t>(ElapsedTicks(TickCount(), limits.startTick));
-            if (rank > 1 && spent >= turn.maximumMs)
-                break;
-            // The shares in floating point: a turn's times can be near 2^31 ms.
-            const double share = static_cast<double>(rank) / count;
-            limits.plan.maximumMs =
-                static_cast<int64_t>(static_cast<double>(turn.maximumMs) * share);
-            limits.plan.optimumMs =
-                std::min(static_cast<int64_t>(static_cast<double>(turn.optimumMs) * share),
-                         limits.plan.maximumMs);
-        }
-        SearchReport report;
-        if (!RunSearch(limits, report))
-            return false;
-        if (report.best == NoSquare)
-            break;
-        if (best == NoSquare)
-            best = report.best;
-        Message("NBEST " + std::to_string(rank) + " " + SquareText(report.best) + " " +
+    const int count = static_cast<int>(std::min<int64_t>(n, MaxMoves));
+    const NBestResult result = ThinkNBest(brain, count, MoveLimits());
+    for (size_t i = 0; i < result.reports.size(); ++i) {
+        const SearchReport& report = result.reports[i];
+        Message("NBEST " + std::to_string(i + 1) + " " + SquareText(report.best) + " " +
                 ReportText(report));
-        limits.excluded.push_back(report.best);
     }
-    WriteLine(SquareText(best));
+    if (result.ended)
+        return false;
+    WriteLine(SquareText(result.reports.empty() ? NoSquare : result.reports[0].best));
     return true;
 }
 
@@ -500,14 +376,12 @@ bool CommandNBest(std::string_view args) {
 // rule has none.
 void CommandShowForbid() {
     std::string line = "FORBID ";
-    if (session.started && ForbiddenPointsApply()) {
-        Square points[MaxMoves];
-        const int n = ForbiddenPoints(engine.board, points);
-        for (int i = 0; i < n; ++i) {
-            for (int coordinate : {SquareX(points[i]), SquareY(points[i])}) {
-                line += static_cast<char>('0' + coordinate / 10);
-                line += static_cast<char>('0' + coordinate % 10);
-            }
+    Square points[MaxMoves];
+    const int n = BrainForbiddenPoints(brain, points);
+    for (int i = 0; i < n; ++i) {
+        for (int coordinate : {SquareX(points[i]), SquareY(points[i])}) {
+            line += static_cast<char>('0' + coordinate / 10);
+            line += static_cast<char>('0' + coordinate % 10);
         }
     }
     WriteLine(Trim(line));
@@ -516,25 +390,7 @@ void CommandShowForbid() {
 void CommandShowInfo() {
     session.detailAsked = true;
     Message("INFO MAX_THREAD_NUM 1");
-    Message("INFO MAX_HASH_SIZE " + std::to_string(TableBytesFor(session.maxMemory) / 1024));
-}
-
-// The tables of the session's rule, and the board's patterns under them.
-void ApplyRule() {
-    const Rule rule = RuleOf(session.ruleCode);
-    const Rule knowledge = session.ruleBlind ? Rule::Freestyle : rule;
-    const uint32_t start = TickCount();
-    if (rule == Rule::Renju)
-        PrepareRenjuTables();
-    if (rule != patternTables.rule || knowledge != patternTables.knowledge ||
-        engine.board.half != patternTables.half) {
-        BuildPatternTables(rule, knowledge);
-        BuildEvalTables();
-        // The stones stay; their patterns are worked out under the new rule.
-        if (session.started)
-            engine.board = RecomputedBoard(engine.board);
-    }
-    session.tableBuildMs += ElapsedTicks(TickCount(), start);
+    Message("INFO MAX_HASH_SIZE " + std::to_string(TableBytesFor(brain.maxMemory) / 1024));
 }
 
 // INFO key value: never an answer, whatever the key or the value.
@@ -547,10 +403,6 @@ void CommandInfo(std::string_view args) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     const std::string_view text = Trim(args.substr(space + 1));
-    if (key == "folder") {
-        session.folder = text;
-        return;
-    }
     int64_t value = 0;
     if (!ParseInteger(text, value))
         return;
@@ -565,13 +417,9 @@ void CommandInfo(std::string_view args) {
         session.time.timeLeftMs = std::min<int64_t>(value, UnlimitedMs);
         session.time.timeLeftGiven = true;
     } else if (key == "max_memory") {
-        session.maxMemory = std::max<int64_t>(value, 0);
-        if (session.started)
-            EnsureTable();
+        SetMaxMemory(brain, value);
     } else if (key == "hash_size") {
-        session.hashSizeKiB = std::max<int64_t>(value, 0);
-        if (session.started)
-            EnsureTable();
+        SetHashSize(brain, value);
     } else if (key == "max_depth") {
         session.maxDepth = static_cast<int>(std::clamp<int64_t>(value, 0, MaxSearchDepth));
     } else if (key == "max_node") {
@@ -580,64 +428,49 @@ void CommandInfo(std::string_view args) {
         session.ruleCode = static_cast<int>(std::clamp<int64_t>(value, 0, 255));
         if ((session.ruleCode & RuleContinuous) != 0)
             session.ruleNoticeDue = true;
-        ApplyRule();
+        SetRule(brain, RuleOf(session.ruleCode), brain.ruleBlind);
     } else if (key == "zelvora_rule_blind") {
-        session.ruleBlind = value != 0;
-        ApplyRule();
+        SetRule(brain, RuleOf(session.ruleCode), value != 0);
     } else if (key == "game_type") {
         session.gameType = static_cast<int>(std::clamp<int64_t>(value, -1, 255));
     } else if (key == "show_detail") {
         session.detailAsked = value != 0;
     } else if (key == "thread_num") {
         session.threadNum = static_cast<int>(std::clamp<int64_t>(value, 1, 1024));
-    } else if (key == "pondering") {
-        session.pondering = value != 0;
-    } else if (key == "caution_factor") {
-        session.cautionFactor = value;
-    } else if (key == "time_increment") {
-        session.timeIncrementMs = std::max<int64_t>(value, 0);
     }
+    // pondering, caution_factor, time_increment and folder change nothing
+    // (no pondering, the time plan takes no increment, no file is written),
+    // as any other key.
 }
 
 // One command line; false once the engine is to end.
 bool Dispatch(const CommandLine& c) {
-    const std::string& w = c.word;
-    if (w == "START" || w == "RECTSTART")
-        CommandStart(w, c.rest);
-    else if (w == "RESTART")
-        CommandRestart();
-    else if (w == "BEGIN")
-        return CommandBegin();
-    else if (w == "TURN")
-        return CommandTurn(c.rest);
-    else if (w == "BOARD")
-        return CommandBoard();
-    else if (w == "PLAY")
-        CommandPlay(c.rest);
-    else if (w == "TAKEBACK")
-        CommandTakeback(c.rest);
-    else if (w == "INFO")
-        CommandInfo(c.rest);
-    else if (w == "ABOUT")
-        WriteLine(AboutText);
-    else if (w == "SWAP2BOARD")
-        return CommandSwap2Board();
-    else if (w == "YXSHOWINFO")
-        CommandShowInfo();
-    else if (w == "YXSHOWFORBID")
-        CommandShowForbid();
-    else if (w == "YXBOARD")
-        CommandYxBoard();
-    else if (w == "YXNBEST")
-        return CommandNBest(c.rest);
-    else if (w == "YXHASHCLEAR")
-        ClearEngine(engine);
-    else if (w == "STOP" || w == "YXSTOP")
-        ; // no search runs: nothing to stop
-    else if (w == "END")
-        return false;
-    else
-        WriteLine("UNKNOWN " + w.substr(0, 40));
+    const CommandSpec* spec = FindCommand(c.word);
+    if (spec == nullptr) {
+        WriteLine("UNKNOWN " + c.word.substr(0, 40));
+        return true;
+    }
+    switch (spec->command) {
+        case Command::Start:
+        case Command::RectStart: CommandStart(spec->word, c.rest); break;
+        case Command::Restart: CommandRestart(); break;
+        case Command::Begin: return CommandBegin();
+        case Command::Turn: return CommandTurn(c.rest);
+        case Command::Board: return CommandBoard();
+        case Command::Play: CommandPlay(c.rest); break;
+        case Command::Takeback: CommandTakeback(c.rest); break;
+        case Command::Info: CommandInfo(c.rest); break;
+        case Command::About: WriteLine(AboutText); break;
+        case Command::Swap2Board: return CommandSwap2Board();
+        case Command::YxShowInfo: CommandShowInfo(); break;
+        case Command::YxShowForbid: CommandShowForbid(); break;
+        case Command::YxBoard: CommandYxBoard(); break;
+        case Command::YxNBest: return CommandNBest(c.rest);
+        case Command::YxHashClear: ClearHash(brain); break;
+        case Command::Stop:
+        case Command::YxStop: break; // no search runs: nothing to stop
+        case Command::End: return false;
+    }
     return true;
 }
 
@@ -646,13 +479,6 @@ bool Dispatch(const CommandLine& c) {
 bool RealtimeReports() {
     return session.detailAsked && session.gameType != GameTypeTournament &&
            session.gameType != GameTypeNetworkTournament;
-}
-
-size_t TableBytesFor(int64_t maxMemory) {
-    const int64_t limit = maxMemory > 0 ? maxMemory : DefaultMaxMemory;
-    const int64_t left =
-        static_cast<int64_t>(static_cast<double>(limit) * TableMemoryShare) - ProcessBaseBytes;
-    return PowerOfTwoBelow(std::max(left, MinimumTableBytes));
 }
 
 std::string ReportText(const SearchReport& report) {
@@ -687,14 +513,8 @@ std::string ReportText(const SearchReport& report) {
 }
 
 void StartUp() {
-    BuildPatternTables(Rule::Freestyle);
-    BuildEvalTables();
     session = Session{};
-    engine.board = Board{};
-    engine.tt = TranspositionTable{};
-    engine.rootMoves.clear();
-    engine.onBestMove = nullptr;
-    ClearEngine(engine);
+    ResetBrain(brain);
 }
 
 int ProtocolLoop() {

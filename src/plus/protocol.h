@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 
+#include "plus/engine.h"
 #include "plus/search.h"
 #include "plus/timeman.h"
 #include "plus/types.h"
@@ -28,59 +29,38 @@ namespace plus {
 constexpr const char* AboutText =
     "name=\"Zelvora Plus\", version=\"1.0\", author=\"Vennick\", country=\"Corvenia\"";
 
-// The memory the process may use when the manager names none (or 0).
-constexpr int64_t DefaultMaxMemory = int64_t{64} << 20;
-
 // INFO game_type of the tournaments (2) and network tournaments (3).
 constexpr int GameTypeTournament = 2;
 constexpr int GameTypeNetworkTournament = 3;
 
+// What the protocol keeps of the conversation besides the engine's own state.
 struct Session {
-    bool started = false;
-    int boardSize = 0;
     Color engineColor = Black;
     TimeControl time;
-    int64_t maxMemory = 0; // INFO max_memory; 0: DefaultMaxMemory
     int maxDepth = 0;
     uint64_t maxNodes = 0;
-    int ruleCode = 0;            // INFO rule as sent
-    int gameType = -1;           // INFO game_type; -1: not sent
-    bool detailAsked = false;    // yxshowinfo, or INFO show_detail other than 0
-    int64_t hashSizeKiB = 0;     // INFO hash_size; 0: the table follows max_memory alone
-    int threadNum = 1;           // INFO thread_num; kept, the search runs one thread
-    bool pondering = false;      // INFO pondering; kept, the engine never ponders
-    int64_t cautionFactor = 0;   // INFO caution_factor; kept
-    int64_t timeIncrementMs = 0; // INFO time_increment; kept, the time plan does not use it
-    std::string folder;          // INFO folder; kept, no file is ever written
-    bool ruleNoticeDue = false;  // a rule bit the engine does not play (2) was asked for
+    int ruleCode = 0;           // INFO rule as sent
+    int gameType = -1;          // INFO game_type; -1: not sent
+    bool detailAsked = false;   // yxshowinfo, or INFO show_detail other than 0
+    int threadNum = 1;          // INFO thread_num; kept for a search of several threads
+    bool ruleNoticeDue = false; // a rule bit the engine does not play (2) was asked for
     bool ruleNoticeGiven = false;
-    // INFO zelvora_rule_blind other than 0, a testing aid: line tables of
-    // freestyle whatever the rule (renju's forbidden points still hold), to
-    // measure what the rule's own knowledge is worth.
-    bool ruleBlind = false;
-    // Milliseconds spent building a rule's tables since the last move: a
-    // manager sends INFO rule just before a move request, which its clock
-    // times from the request, so the next move counts them as spent.
-    uint32_t tableBuildMs = 0;
     // The engine's own thinking time in this game, for a match limit that
     // comes without time_left.
     int64_t timeUsedMs = 0;
 };
 
 extern Session session;
-extern Engine engine;
+// The engine facade the protocol drives, and its search record.
+extern Brain brain;
+extern Engine& engine;
 
-// Builds the tables and resets the session and the engine; main calls it
-// once, each test first.
+// Resets the session and the engine; main calls it once, each test first.
 void StartUp();
 
 // Reads and answers lines until END (returns 0) or the end of the input
 // (returns 0 too).
 int ProtocolLoop();
-
-// The transposition table size for a memory limit: what the rest of the
-// process leaves, with a margin, rounded down to a power of two.
-size_t TableBytesFor(int64_t maxMemory);
 
 // The MESSAGE line for a search report (without "MESSAGE ").
 std::string ReportText(const SearchReport& report);

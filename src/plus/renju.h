@@ -28,13 +28,13 @@ enum class Forbidden : uint8_t { None, Overline, DoubleFour, DoubleThree };
 // real positions never come near).
 constexpr int MaxThreeDepth = 8;
 
-// Whether the game's rule has forbidden points: renju, for Black.
-inline bool ForbiddenPointsApply() {
-    return patternTables.rule == Rule::Renju;
+// Whether the board's rule has forbidden points: renju, for Black.
+inline bool ForbiddenPointsApply(const Board& board) {
+    return board.tables->pattern.rule == Rule::Renju;
 }
 
 // Builds the table of renju's line shapes, if not yet built (the first
-// judgement does it otherwise); the protocol calls it when renju is chosen.
+// judgement does it otherwise); renju's tables (rules.h) call it.
 void PrepareRenjuTables();
 
 // Why Black may not play on the empty cell `s`; None when Black may.
@@ -47,7 +47,7 @@ bool IsForbidden(const Board& board, Square s);
 
 // Whether `c` may play on the empty cell `s` under the game's rule.
 inline bool MayPlay(const Board& board, Color c, Square s) {
-    return c != Black || !ForbiddenPointsApply() || !IsForbidden(board, s);
+    return c != Black || !ForbiddenPointsApply(board) || !IsForbidden(board, s);
 }
 
 // The first cell (in row order) of class `cls` for `c` that `c` may play;
@@ -59,7 +59,7 @@ Square FirstPlayable(const Board& board, Color c, CellClass cls);
 inline bool HasPlayableFlexFour(const Board& board, Color c) {
     if (board.classCount[c][ClassFlexFour] == 0)
         return false;
-    return c != Black || !ForbiddenPointsApply() ||
+    return c != Black || !ForbiddenPointsApply(board) ||
            FirstPlayable(board, c, ClassFlexFour) != NoSquare;
 }
 

@@ -6,19 +6,14 @@
 #include "plus/eval.h"
 #include "plus/movegen.h"
 #include "plus/renju.h"
+#include "plus/root.h"
 
 namespace plus {
 
 namespace {
 
-// Fours the VCF may play: at the root it looks far, at the horizon briefly.
-constexpr int RootVcfFours = 40;
+// The VCF at the horizon plays only a few fours.
 constexpr int HorizonVcfFours = 3;
-// The root VCT: attacker moves, and its node budget (per millisecond of the
-// optimum time, or in all when no clock runs).
-constexpr int VctMoves = 10;
-constexpr uint64_t VctNodesPerMs = 60;
-constexpr uint64_t VctUntimedNodes = 10000;
 // Late-move reductions: from this depth and this move number on, a quiet
 // move is searched one ply shallower first (two from the later number).
 constexpr int ReductionMinDepth = 3;
@@ -44,18 +39,6 @@ void UpdatePv(Engine& e, int ply, Square m) {
     for (int i = 0; i < below; ++i)
         e.pv[ply][i + 1] = e.pv[ply + 1][i];
     e.pvLength[ply] = below + 1;
-}
-
-// Insertion sort: stable, so that equal scores keep the board order, and
-// without the buffer std::stable_sort would allocate at every node.
-void SortMoves(ScoredMove* moves, int count) {
-    for (int i = 1; i < count; ++i) {
-        const ScoredMove m = moves[i];
-        int j = i;
-        for (; j > 0 && moves[j - 1].score < m.score; --j)
-            moves[j] = moves[j - 1];
-        moves[j] = m;
-    }
 }
 
 void OrderMoves(Engine& e, ScoredMove* moves, int count, Square ttMove, int ply) {
@@ -197,63 +180,6 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
     return best;
 }
 
-// The best move so far, where the protocol layer reads it.
-void ShowProgress(Engine& e, Square move) {
-    if (e.progressMove.exchange(move) != move && e.onBestMove && move != NoSquare)
-        e.onBestMove(move);
-}
-
-SearchReport Finish(Engine& e, Square move, Value value, int depth, std::vector<Square> pv) {
-    SearchReport report;
-    report.best = move;
-    report.value = value;
-    report.depth = depth;
-    report.selDepth = e.selDepth;
-    report.nodes = e.budget.nodes;
-    report.timeMs = ElapsedMs(e.budget);
-    report.pv = std::move(pv);
-    if (report.pv.empty() && move != NoSquare)
-        report.pv.push_back(move);
-    ShowProgress(e, move);
-    return report;
-}
-
-std::vector<Square> VcfLine(const VcfResult& vcf) {
-    return std::vector<Square>(vcf.line, vcf.line + vcf.lineLength);
-}
-
-// The other side's VCF if it were to move now.
-VcfResult OpponentVcf(Engine& e, int fours, bool shortest) {
-    MakeNullMove(e.board);
-    const VcfResult vcf = SearchVcf(e.board, e.vcf, e.budget, fours, shortest);
-    UndoNullMove(e.board);
-    return vcf;
-}
-
-// The VCT at the root runs on a budget of its own: a share of the optimum
-// time in nodes, or a fixed count without a clock, and never past the
-// search's own limits.
-VcfResult RootVct(Engine& e, const SearchLimits& limits) {
-    uint64_t share = VctUntimedNodes;
-    if (limits.plan.timed)
-        share = static_cast<uint64_t>(std::max<int64_t>(limits.plan.optimumMs, 0)) * VctNodesPerMs;
-    SearchBudget local = e.budget;
-    local.maxNodes = e.budget.nodes + share;
-    if (e.budget.maxNodes != 0)
-        local.maxNodes = std::min(local.maxNodes, e.budget.maxNodes);
-    VcfResult result;
-    if (share > 0)
-        result = SearchVct(e.board, e.vcf, local, VctMoves);
-    // The nodes count against the search; only its own limits end it.
-    e.budget.nodes = local.nodes;
-    if (local.aborted &&
-        (local.maxNodes == e.budget.maxNodes ||
-         (e.stop.load() || (limits.plan.timed && ElapsedMs(e.budget) >= limits.plan.maximumMs))))
-        e.budget.aborted = true;
-    // A win found before the budget ran out was proven in full.
-    return result;
-}
-
 // Searches one root move at `depth`; the child's value from the root side.
 Value SearchRootMove(Engine& e, RootMove& rm, int depth, Value alpha, Value beta, bool first) {
     Board& b = e.board;
@@ -280,114 +206,10 @@ void ClearEngine(Engine& engine) {
 }
 
 SearchReport Think(Engine& e, const SearchLimits& limits) {
-    Board& b = e.board;
-    e.budget.plan = limits.plan;
-    e.budget.maxNodes = limits.maxNodes;
-    e.budget.stop = &e.stop;
-    StartBudget(e.budget);
-    if (limits.fromStartTick)
-        e.budget.startTick = limits.startTick;
-    NewSearch(e.tt);
-    e.selDepth = 0;
-    e.progressDepth.store(0);
-    e.progressMove.store(NoSquare);
-    std::memset(e.killers, 0, sizeof e.killers);
-    ScoredMove moves[MaxMoves];
-    MoveSet set = MoveSet::All;
-    const auto excluded = [&](Square m) {
-        return std::find(limits.excluded.begin(), limits.excluded.end(), m) !=
-               limits.excluded.end();
-    };
-    int count = GenerateMoves(b, moves, &set);
-    count = static_cast<int>(std::remove_if(moves, moves + count,
-                                            [&](const ScoredMove& m) { return excluded(m.move); }) -
-                             moves);
-    if (count == 0) {
-        // No stone near any empty cell, or (renju) Black's only block is
-        // forbidden: any empty cell will do, one that Black may play first.
-        for (const bool legalOnly : {true, false})
-            for (int i = 0; i < b.squareCount && count == 0; ++i) {
-                const Square s = b.squares[static_cast<size_t>(i)];
-                if (IsEmpty(b, s) && !excluded(s) && (!legalOnly || MayPlay(b, b.toMove, s)))
-                    moves[count++] = {s, 0};
-            }
-        if (count == 0)
-            return Finish(e, NoSquare, 0, 0, {});
-    }
-    SortMoves(moves, count);
-
-    // Decided before any search: a five, the one block of a four, the
-    // opening move.
-    if (set == MoveSet::Win)
-        return Finish(e, moves[0].move, WinIn(1), 0, {});
-    if (count == 1 || set == MoveSet::Block || b.moveCount == 0) {
-        Value value = 0;
-        if (set == MoveSet::Block && count >= 2)
-            value = LossIn(2);
-        return Finish(e, moves[0].move, value, 0, {});
-    }
-
-    // Root VCF: a win by fours is played at once.
-    // It looks as far as it can whatever the depth limit: the fours leave
-    // the other side one reply each, so the tree stays small.
-    const int vcfFours = RootVcfFours;
-    const VcfResult own = SearchVcf(b, e.vcf, e.budget, vcfFours);
-    // A win whose first move is left out (n-best), or not known, is no
-    // answer here: the search goes on without it.
-    const auto usable = [&](const VcfResult& r) {
-        return r.plies > 0 && r.line[0] != NoSquare && !excluded(r.line[0]);
-    };
-    if (usable(own))
-        return Finish(e, own.line[0], WinIn(own.plies), 0, VcfLine(own));
-
-    // Root VCT: a win by threes and fours, within its share of the budget.
-    const VcfResult byThreats = RootVct(e, limits);
-    if (usable(byThreats))
-        return Finish(e, byThreats.line[0], WinIn(byThreats.plies), 0, VcfLine(byThreats));
-
-    // The other side's VCF: keep the moves that leave it none, if any do.
-    e.rootMoves.clear();
-    for (int i = 0; i < count; ++i) {
-        RootMove rm;
-        rm.move = moves[i].move;
-        e.rootMoves.push_back(rm);
-    }
-    if (!e.budget.aborted && OpponentVcf(e, vcfFours, false).plies > 0) {
-        std::vector<RootMove> holding;
-        std::vector<RootMove> losing;
-        std::vector<RootMove> unknown; // not looked at before the budget ran out
-        for (RootMove& rm : e.rootMoves) {
-            if (e.budget.aborted) {
-                unknown.push_back(rm);
-                continue;
-            }
-            MakeMove(b, rm.move);
-            const VcfResult threat = SearchVcf(b, e.vcf, e.budget, vcfFours, false);
-            UndoMove(b);
-            if (threat.plies > 0) {
-                rm.value = rm.previous = LossIn(1 + threat.plies);
-                losing.push_back(rm);
-            } else if (e.budget.aborted) {
-                unknown.push_back(rm);
-            } else {
-                holding.push_back(rm);
-            }
-        }
-        if (!holding.empty()) {
-            e.rootMoves = holding;
-        } else {
-            // Every move looked at loses to fours: one not looked at, else the
-            // longest defence.
-            std::stable_sort(
-                losing.begin(), losing.end(),
-                [](const RootMove& a, const RootMove& z) { return a.value > z.value; });
-            e.rootMoves = unknown;
-            e.rootMoves.insert(e.rootMoves.end(), losing.begin(), losing.end());
-        }
-    }
-    if (e.rootMoves.size() == 1 || e.budget.aborted)
-        return Finish(e, e.rootMoves[0].move,
-                      e.rootMoves[0].value == -ValueInfinite ? 0 : e.rootMoves[0].value, 0, {});
+    StartSearch(e, limits);
+    SearchReport decided;
+    if (DecideAtRoot(e, limits, decided))
+        return decided;
 
     // Iterative deepening
     Square bestMove = e.rootMoves[0].move;
@@ -436,7 +258,6 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
         if (e.budget.aborted)
             break;
         depthDone = depth;
-        e.progressDepth.store(depth);
         if (IsProven(bestValue))
             break;
         if (limits.plan.timed) {

@@ -46,7 +46,6 @@ struct SearchReport {
 struct RootMove {
     Square move = NoSquare;
     Value value = -ValueInfinite;
-    Value previous = -ValueInfinite;
     std::vector<Square> pv;
 };
 
@@ -58,9 +57,8 @@ struct Engine {
     VcfTable vcf;
     SearchBudget budget;
     std::atomic<bool> stop{false};
-    // Progress for a protocol layer: the best move so far and the depth done.
+    // Progress for a protocol layer: the best move so far.
     std::atomic<int> progressMove{NoSquare};
-    std::atomic<int> progressDepth{0};
     // Called on the searching thread each time the best move so far changes,
     // for a protocol layer's live reports; empty: nobody listens.
     std::function<void(Square)> onBestMove;

@@ -42,11 +42,9 @@ uint64_t HashOfStones(const Board& board) {
 }
 
 void RandomWalk(Rule rule, int size, unsigned seed) {
-    BuildPatternTables(rule);
-    BuildEvalTables();
     std::mt19937 random(seed);
     Board board;
-    ResetBoard(board, size);
+    ResetBoard(board, size, TablesFor(rule));
     const Board empty = board;
     int steps = 0;
     for (int round = 0; round < 6; ++round) {
@@ -76,8 +74,6 @@ void RandomWalk(Rule rule, int size, unsigned seed) {
     EXPECT_EQ(board.scoreSum, empty.scoreSum);
     EXPECT_EQ(board.pattern, empty.pattern);
     EXPECT_EQ(board.near, empty.near);
-    BuildPatternTables(Rule::Freestyle);
-    BuildEvalTables();
 }
 
 TEST(PlusBoard, IncrementalEqualsRecomputed) {

@@ -20,10 +20,9 @@ std::string PatternName(Pattern p) {
 }
 
 void CheckLines(Rule rule, const std::vector<LineCase>& cases) {
-    BuildPatternTables(rule);
+    const PatternTables& tables = TablesFor(rule).pattern;
     for (const LineCase& c : cases)
-        EXPECT_EQ(PatternName(PatternOfText(c.line)), PatternName(c.expected)) << c.line;
-    BuildPatternTables(Rule::Freestyle);
+        EXPECT_EQ(PatternName(PatternOfText(tables, c.line)), PatternName(c.expected)) << c.line;
 }
 
 TEST(PlusPattern, FreestyleLines) {
@@ -84,7 +83,7 @@ TEST(PlusPattern, CellClasses) {
         Pattern4 p4 = 0;
         for (int d = 0; d < DirectionCount; ++d)
             p4 = static_cast<Pattern4>(p4 | (c.lines[d] << (4 * d)));
-        EXPECT_EQ(ClassOf(Black, p4), c.expected);
+        EXPECT_EQ(ClassOf(TablesFor(Rule::Freestyle), Black, p4), c.expected);
     }
 }
 

@@ -18,17 +18,53 @@
 
 namespace plus {
 
+inline bool OnBoard(const Board& board, int x, int y) {
+    return x >= 0 && y >= 0 && x < board.size && y < board.size;
+}
+
+// The pattern of the cell marked '*' in a line drawn as text for the side
+// playing 'X' (Black unless `side` says otherwise): 'O' the other side's
+// stones, '.' empty, '|' the edge of the board; cells beyond the text are
+// empty. Looked up in the tables `t`.
+inline Pattern PatternOfText(const PatternTables& t, std::string_view text, Color side = Black) {
+    const size_t middle = text.find('*');
+    if (middle == std::string_view::npos)
+        return PatDead;
+    const int half = t.half;
+    uint32_t key = 0;
+    for (int i = 0; i < 2 * half; ++i) {
+        const int offset = i < half ? i - half : i - half + 1;
+        const long at = static_cast<long>(middle) + offset;
+        // Beyond an edge drawn at the end of the text the line is edge too.
+        char ch = '.';
+        if (at < 0)
+            ch = text.front() == '|' ? '|' : '.';
+        else if (at >= static_cast<long>(text.size()))
+            ch = text.back() == '|' ? '|' : '.';
+        else
+            ch = text[static_cast<size_t>(at)];
+        const uint32_t code = ch == 'X'   ? StoneCode(side)
+                              : ch == 'O' ? StoneCode(Opponent(side))
+                              : ch == '|' ? CellWall
+                                          : CellEmpty;
+        key |= code << (2 * i);
+    }
+    return LinePattern(t, side, key);
+}
+
 // Fresh tables and engine on the scripted platform, as every test starts.
 inline void FreshStart(std::string_view script = "") {
     PlatformUseScript(script);
     StartUp();
 }
 
-// The board of `size` with the rows drawn from (x0, y0) and `toMove` to move.
-inline Board DrawBoard(int size, const std::vector<std::string_view>& rows, Color toMove,
-                       int x0 = 0, int y0 = 0) {
+// The board of `size` under a rule's tables with the rows drawn from
+// (x0, y0) and `toMove` to move.
+inline Board DrawBoard(const RuleTables& tables, int size,
+                       const std::vector<std::string_view>& rows, Color toMove, int x0 = 0,
+                       int y0 = 0) {
     Board board;
-    ResetBoard(board, size);
+    ResetBoard(board, size, tables);
     for (size_t y = 0; y < rows.size(); ++y) {
         for (size_t x = 0; x < rows[y].size(); ++x) {
             const char ch = rows[y][x];
@@ -45,6 +81,12 @@ inline Board DrawBoard(int size, const std::vector<std::string_view>& rows, Colo
     }
     SetToMove(board, toMove);
     return board;
+}
+
+// The same under freestyle.
+inline Board DrawBoard(int size, const std::vector<std::string_view>& rows, Color toMove,
+                       int x0 = 0, int y0 = 0) {
+    return DrawBoard(TablesFor(Rule::Freestyle), size, rows, toMove, x0, y0);
 }
 
 // A BOARD ... DONE block from the mover's side: each stone x, y and the

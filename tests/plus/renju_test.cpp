@@ -23,7 +23,8 @@ const char* ReasonName(Forbidden f) {
     return "?";
 }
 
-// The board of the rows (from y = 4) with the '*' cell left empty and named.
+// The board of the rows (from y = 4) under renju with the '*' cell left
+// empty and named.
 Board MarkedBoard(std::vector<std::string> rows, Square& marked) {
     marked = NoSquare;
     for (size_t y = 0; y < rows.size(); ++y) {
@@ -34,7 +35,7 @@ Board MarkedBoard(std::vector<std::string> rows, Square& marked) {
         }
     }
     std::vector<std::string_view> views(rows.begin(), rows.end());
-    return DrawBoard(15, views, Black, 0, 4);
+    return DrawBoard(TablesFor(Rule::Renju), 15, views, Black, 0, 4);
 }
 
 struct ForbiddenCase {
@@ -45,7 +46,6 @@ struct ForbiddenCase {
 
 TEST(PlusRenju, ForbiddenPoints) {
     FreshStart();
-    BuildPatternTables(Rule::Renju);
     const ForbiddenCase cases[] = {
         {"double three",
          {"...........", ".......X...", ".......X...", "...........", ".....XX*..."},
@@ -94,13 +94,11 @@ TEST(PlusRenju, ForbiddenPoints) {
         EXPECT_TRUE(MayPlay(board, White, s));
         EXPECT_EQ(MayPlay(board, Black, s), c.expected == Forbidden::None);
     }
-    BuildPatternTables(Rule::Freestyle);
 }
 
 // The list a GUI gets: every forbidden point of the board, and no other.
 TEST(PlusRenju, ForbiddenPointsOfABoard) {
     FreshStart();
-    BuildPatternTables(Rule::Renju);
     Square unused = NoSquare;
     // The recursive case above with 7,7 open: 5,7 is an overline point, so
     // 7,7 is no double three; 7,6 and 6,9 are double threes. The match
@@ -114,11 +112,12 @@ TEST(PlusRenju, ForbiddenPointsOfABoard) {
     for (int i = 0; i < n; ++i)
         names.push_back(SquareName(points[i]));
     EXPECT_EQ(names, (std::vector<std::string>{"7,6", "5,7", "6,9"}));
-    // Outside renju the same board has none.
-    BuildPatternTables(Rule::Standard);
-    EXPECT_FALSE(ForbiddenPointsApply());
-    EXPECT_TRUE(MayPlay(board, Black, MakeSquare(5, 7)));
-    BuildPatternTables(Rule::Freestyle);
+    // Outside renju the same stones have none, while the renju board keeps
+    // its own.
+    const Board standard = RecomputedBoard(board, TablesFor(Rule::Standard));
+    EXPECT_FALSE(ForbiddenPointsApply(standard));
+    EXPECT_TRUE(MayPlay(standard, Black, MakeSquare(5, 7)));
+    EXPECT_FALSE(MayPlay(board, Black, MakeSquare(5, 7)));
 }
 
 // The quick look at Black's line patterns never passes over a forbidden
@@ -129,10 +128,10 @@ TEST(PlusRenju, QuickLookAgreesWithTheJudgement) {
     std::mt19937 random(20240611);
     int forbidden = 0;
     for (Rule knowledge : {Rule::Renju, Rule::Freestyle}) {
-        BuildPatternTables(Rule::Renju, knowledge);
+        const RuleTables& tables = TablesFor(Rule::Renju, knowledge);
         for (int game = 0; game < 60; ++game) {
             Board board;
-            ResetBoard(board, 15);
+            ResetBoard(board, 15, tables);
             std::uniform_int_distribution<int> near(3, 11);
             const int stones = 20 + game % 30;
             for (int placed = 0; placed < stones;) {
@@ -154,7 +153,6 @@ TEST(PlusRenju, QuickLookAgreesWithTheJudgement) {
         }
     }
     EXPECT_GT(forbidden, 100) << "the boards hold too few forbidden points to tell";
-    BuildPatternTables(Rule::Freestyle);
 }
 
 } // namespace

@@ -60,7 +60,7 @@ struct RuleReferee {
     // The position on the engine's board, the first player Black.
     Board AsBoard() const {
         Board board;
-        ResetBoard(board, size);
+        ResetBoard(board, size, TablesFor(rule));
         for (const auto& [x, y, mover] : stones)
             PutStone(board, MakeSquare(x, y), mover == 0 ? Black : White);
         return board;
@@ -143,8 +143,6 @@ TEST(PlusRulesGames, EveryMoveLegalUnderEachRule) {
         won += end.won ? 1 : 0;
     }
     EXPECT_GE(won, 4) << "too few games ended by a five to tell the rules apart";
-    BuildPatternTables(Rule::Freestyle);
-    BuildEvalTables();
 }
 
 } // namespace

@@ -23,11 +23,10 @@ const char* Name(Pattern p) {
 }
 
 void CheckRuleLines(Rule rule, Rule knowledge, const std::vector<RuleLine>& cases) {
-    BuildPatternTables(rule, knowledge);
+    const PatternTables& tables = TablesFor(rule, knowledge).pattern;
     for (const RuleLine& c : cases)
-        EXPECT_STREQ(Name(PatternOfText(c.line, c.side)), Name(c.expected))
+        EXPECT_STREQ(Name(PatternOfText(tables, c.line, c.side)), Name(c.expected))
             << c.line << (c.side == Black ? " for Black" : " for White");
-    BuildPatternTables(Rule::Freestyle);
 }
 
 TEST(PlusRules, StandardLines) {
@@ -96,10 +95,14 @@ TEST(PlusRules, RuleBlindTablesAreFreestyle) {
                            {"X..XX*..X", Black, PatF3},
                        });
     }
-    BuildPatternTables(Rule::Renju, Rule::Freestyle);
-    EXPECT_EQ(patternTables.rule, Rule::Renju);
-    EXPECT_EQ(patternTables.half, RuleHalfWindow(Rule::Freestyle));
-    BuildPatternTables(Rule::Freestyle);
+    const PatternTables& blind = TablesFor(Rule::Renju, Rule::Freestyle).pattern;
+    EXPECT_EQ(blind.rule, Rule::Renju);
+    EXPECT_EQ(blind.half, RuleHalfWindow(Rule::Freestyle));
+    // Built once and kept: the same tables at the next call, and renju's
+    // own beside them.
+    EXPECT_EQ(&TablesFor(Rule::Renju, Rule::Freestyle).pattern, &blind);
+    EXPECT_NE(&TablesFor(Rule::Renju).pattern, &blind);
+    EXPECT_EQ(TablesFor(Rule::Renju).pattern.half, RuleHalfWindow(Rule::Renju));
 }
 
 // Renju's Black: two fours are forbidden and so no threat at all, worth
@@ -107,8 +110,7 @@ TEST(PlusRules, RuleBlindTablesAreFreestyle) {
 // three, a four with two threes at most a four. White's classes stay.
 TEST(PlusRules, RenjuBlackClasses) {
     FreshStart();
-    BuildPatternTables(Rule::Renju);
-    BuildEvalTables();
+    const RuleTables& tables = TablesFor(Rule::Renju);
     struct ClassCase {
         Pattern lines[DirectionCount];
         CellClass black;
@@ -129,19 +131,19 @@ TEST(PlusRules, RenjuBlackClasses) {
         for (int d = 0; d < DirectionCount; ++d)
             p4 = static_cast<Pattern4>(p4 | (c.lines[d] << (4 * d)));
         SCOPED_TRACE(p4);
-        EXPECT_EQ(ClassOf(Black, p4), c.black);
-        EXPECT_EQ(ClassOf(White, p4), c.white);
+        EXPECT_EQ(ClassOf(tables, Black, p4), c.black);
+        EXPECT_EQ(ClassOf(tables, White, p4), c.white);
         const bool forbidden = c.black == ClassNone;
-        EXPECT_EQ(ForbiddenByLines(Black, p4), forbidden);
-        EXPECT_FALSE(ForbiddenByLines(White, p4));
-        EXPECT_EQ(evalTables.cellScore[EvalSlot(Black)][p4] == 0, forbidden);
-        EXPECT_EQ(evalTables.defence[EvalSlot(Black)][p4] == 0, forbidden);
+        EXPECT_EQ(ForbiddenByLines(tables.pattern, Black, p4), forbidden);
+        EXPECT_FALSE(ForbiddenByLines(tables.pattern, White, p4));
+        const int slot = tables.eval.slot[Black];
+        EXPECT_EQ(tables.eval.cellScore[slot][p4] == 0, forbidden);
+        EXPECT_EQ(tables.eval.defence[slot][p4] == 0, forbidden);
     }
     // The rule-blind engine's Black keeps freestyle's classes.
-    BuildPatternTables(Rule::Renju, Rule::Freestyle);
-    EXPECT_EQ(ClassOf(Black, static_cast<Pattern4>(PatB4 | (PatB4 << 4))), ClassFlexFour);
-    BuildPatternTables(Rule::Freestyle);
-    BuildEvalTables();
+    EXPECT_EQ(ClassOf(TablesFor(Rule::Renju, Rule::Freestyle), Black,
+                      static_cast<Pattern4>(PatB4 | (PatB4 << 4))),
+              ClassFlexFour);
 }
 
 // A whole board under each rule: the cell where Black's stone wins is a
@@ -170,9 +172,8 @@ TEST(PlusRules, WinningCellsOnABoard) {
         {Rule::Renju, false, true},
     };
     for (const auto& c : cases) {
-        BuildPatternTables(c.rule);
-        BuildEvalTables();
-        const Board board = DrawBoard(15, rows, Black);
+        const RuleTables& tables = TablesFor(c.rule);
+        const Board board = DrawBoard(tables, 15, rows, Black);
         SCOPED_TRACE(static_cast<int>(c.rule));
         EXPECT_EQ(ClassAt(board, Black, six) == ClassFive, c.sixWins);
         EXPECT_EQ(ClassAt(board, Black, shutFive) == ClassFive, c.shutFiveWins);
@@ -185,14 +186,12 @@ TEST(PlusRules, WinningCellsOnABoard) {
                 for (char& ch : row)
                     ch = ch == 'X' ? 'O' : ch == 'O' ? 'X' : ch;
             std::vector<std::string_view> views(text.begin(), text.end());
-            return DrawBoard(15, views, White);
+            return DrawBoard(tables, 15, views, White);
         }();
         const bool whiteSixWins =
             c.rule == Rule::Freestyle || c.rule == Rule::Caro || c.rule == Rule::Renju;
         EXPECT_EQ(ClassAt(swapped, White, six) == ClassFive, whiteSixWins);
     }
-    BuildPatternTables(Rule::Freestyle);
-    BuildEvalTables();
 }
 
 } // namespace

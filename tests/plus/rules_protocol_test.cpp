@@ -100,12 +100,12 @@ TEST(PlusRulesProtocol, RuleBlindKeepsFreestyleTables) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.info);
         Converse(std::string("START 15\r\n") + c.info);
-        EXPECT_EQ(patternTables.rule, c.rule);
-        EXPECT_EQ(patternTables.knowledge, c.knowledge);
-        EXPECT_EQ(engine.board.half, patternTables.half);
+        ASSERT_NE(engine.board.tables, nullptr);
+        EXPECT_EQ(engine.board.tables, &TablesFor(c.rule, c.knowledge));
+        EXPECT_EQ(engine.board.tables->pattern.rule, c.rule);
+        EXPECT_EQ(engine.board.tables->pattern.knowledge, c.knowledge);
+        EXPECT_EQ(engine.board.half, engine.board.tables->pattern.half);
     }
-    BuildPatternTables(Rule::Freestyle);
-    BuildEvalTables();
 }
 
 } // namespace

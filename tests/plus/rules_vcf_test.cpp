@@ -107,29 +107,24 @@ TEST(PlusRulesVcf, FoursFollowTheRule) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BuildPatternTables(c.rule);
-        BuildEvalTables();
+        const RuleTables& tables = TablesFor(c.rule);
         Square first = NoSquare;
-        EXPECT_EQ(VcfPlies(DrawBoard(15, c.rows, Black, 0, c.y0), &first), c.plies);
+        EXPECT_EQ(VcfPlies(DrawBoard(tables, 15, c.rows, Black, 0, c.y0), &first), c.plies);
         if (c.plies > 0) {
             EXPECT_EQ(first, MakeSquare(6, 4)) << SquareName(first);
         }
     }
     // White's double four is no forbidden move.
-    BuildPatternTables(Rule::Renju);
-    BuildEvalTables();
+    const RuleTables& tables = TablesFor(Rule::Renju);
     const std::vector<std::string> white = Swapped(DoubleFourRows);
     const std::vector<std::string_view> rows(white.begin(), white.end());
-    EXPECT_EQ(VcfPlies(DrawBoard(15, rows, White, 0, 4)), 3);
-    BuildPatternTables(Rule::Freestyle);
-    BuildEvalTables();
+    EXPECT_EQ(VcfPlies(DrawBoard(tables, 15, rows, White, 0, 4)), 3);
 }
 
 TEST(PlusRulesVcf, WhiteWinsByAForbiddenBlock) {
     FreshStart();
-    BuildPatternTables(Rule::Renju);
-    BuildEvalTables();
-    const Board board = DrawBoard(15, ForbiddenBlockRows, White, 0, 5);
+    const RuleTables& tables = TablesFor(Rule::Renju);
+    const Board board = DrawBoard(tables, 15, ForbiddenBlockRows, White, 0, 5);
     ASSERT_EQ(ForbiddenReason(board, MakeSquare(7, 7)), Forbidden::DoubleThree);
     Square first = NoSquare;
     EXPECT_EQ(VcfPlies(board, &first), 3);
@@ -146,11 +141,8 @@ TEST(PlusRulesVcf, WhiteWinsByAForbiddenBlock) {
     EXPECT_TRUE(MayPlay(after, Black, lost.best)) << SquareName(lost.best);
 
     // Without forbidden points the block holds.
-    BuildPatternTables(Rule::Standard);
-    BuildEvalTables();
-    EXPECT_EQ(VcfPlies(DrawBoard(15, ForbiddenBlockRows, White, 0, 5)), 0);
-    BuildPatternTables(Rule::Freestyle);
-    BuildEvalTables();
+    EXPECT_EQ(VcfPlies(DrawBoard(TablesFor(Rule::Standard), 15, ForbiddenBlockRows, White, 0, 5)),
+              0);
 }
 
 // White to move facing Black's flex-four cells: a double four and a double
@@ -175,16 +167,13 @@ TEST(PlusRulesVcf, ForbiddenFlexFoursAreNoThreat) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BuildPatternTables(c.rule);
-        BuildEvalTables();
-        const Board board = DrawBoard(15, c.rows, White, 0, 4);
+        const RuleTables& tables = TablesFor(c.rule);
+        const Board board = DrawBoard(tables, 15, c.rows, White, 0, 4);
         ScoredMove moves[MaxMoves];
         MoveSet set = MoveSet::All;
         GenerateMoves(board, moves, &set);
         EXPECT_EQ(static_cast<int>(set), static_cast<int>(c.expected));
     }
-    BuildPatternTables(Rule::Freestyle);
-    BuildEvalTables();
 }
 
 // Black to move where its double three (7,7) and double four (6,4, below)
@@ -201,12 +190,11 @@ TEST(PlusRulesVcf, BlackNeverPlaysAForbiddenPoint) {
     };
     for (Rule knowledge : {Rule::Renju, Rule::Freestyle}) {
         SCOPED_TRACE(knowledge == Rule::Renju ? "renju tables" : "freestyle tables");
-        BuildPatternTables(Rule::Renju, knowledge);
-        BuildEvalTables();
+        const RuleTables& tables = TablesFor(Rule::Renju, knowledge);
         for (const auto& [position, y0, forbidden] :
              {std::tuple{rows, 5, MakeSquare(7, 7)},
               std::tuple{DoubleFourRows, 4, MakeSquare(6, 4)}}) {
-            const Board board = DrawBoard(15, position, Black, 0, y0);
+            const Board board = DrawBoard(tables, 15, position, Black, 0, y0);
             ASSERT_TRUE(IsForbidden(board, forbidden));
             EXPECT_EQ(VcfPlies(board), 0);
             const SearchReport report = SearchBoard(board);
@@ -215,8 +203,6 @@ TEST(PlusRulesVcf, BlackNeverPlaysAForbiddenPoint) {
                 EXPECT_NE(s, forbidden) << "the line goes through the forbidden point";
         }
     }
-    BuildPatternTables(Rule::Freestyle);
-    BuildEvalTables();
 }
 
 } // namespace

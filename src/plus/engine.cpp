@@ -1,0 +1,220 @@
+#include "plus/engine.h"
+
+#include <algorithm>
+
+#include "common/platform.h"
+#include "common/ticks.h"
+#include "plus/renju.h"
+#include "plus/rules.h"
+#include "plus/stop_control.h"
+
+namespace plus {
+
+namespace {
+
+// What the process takes besides the transposition table: code, the rules'
+// tables, kept once built (some 4.4 MiB for an exact-five rule, 1.6 MiB for
+// freestyle, and renju's line shapes, a third of a MiB), the VCF table, the
+// stacks and the allocator's own share.
+constexpr int64_t ProcessBaseBytes = int64_t{12} << 20;
+// The table gets this share of what the limit leaves.
+constexpr double TableMemoryShare = 0.8;
+constexpr int64_t MinimumTableBytes = int64_t{1} << 20;
+
+size_t PowerOfTwoBelow(int64_t bytes) {
+    size_t power = sizeof(TTBucket);
+    while (static_cast<int64_t>(power * 2) <= bytes)
+        power *= 2;
+    return power;
+}
+
+void EnsureTable(Brain& brain) {
+    const size_t bytes = BrainTableBytes(brain);
+    if (TableBytes(brain.engine.tt) != bytes)
+        ResizeTable(brain.engine.tt, bytes);
+}
+
+const RuleTables& TablesOf(const Brain& brain) {
+    return TablesFor(brain.rule, brain.ruleBlind ? Rule::Freestyle : brain.rule);
+}
+
+SearchReport RunSearch(Brain& brain, const SearchLimits& limits, bool& ended) {
+    SearchReport report;
+    ended = !Interruptible(brain.engine.stop, [&] { report = Think(brain.engine, limits); });
+    return report;
+}
+
+} // namespace
+
+size_t TableBytesFor(int64_t maxMemory) {
+    const int64_t limit = maxMemory > 0 ? maxMemory : DefaultMaxMemory;
+    const int64_t left =
+        static_cast<int64_t>(static_cast<double>(limit) * TableMemoryShare) - ProcessBaseBytes;
+    return PowerOfTwoBelow(std::max(left, MinimumTableBytes));
+}
+
+size_t BrainTableBytes(const Brain& brain) {
+    size_t bytes = TableBytesFor(brain.maxMemory);
+    if (brain.hashSizeKiB > 0 && brain.hashSizeKiB < (int64_t{1} << 40))
+        bytes = std::min(bytes, PowerOfTwoBelow(brain.hashSizeKiB * 1024));
+    return bytes;
+}
+
+void ResetBrain(Brain& brain) {
+    Engine& e = brain.engine;
+    brain.started = false;
+    brain.boardSize = 0;
+    brain.rule = Rule::Freestyle;
+    brain.ruleBlind = false;
+    brain.maxMemory = 0;
+    brain.hashSizeKiB = 0;
+    brain.tableBuildMs = 0;
+    e.board = Board{};
+    e.board.tables = &TablesOf(brain);
+    e.tt = TranspositionTable{};
+    e.rootMoves.clear();
+    e.onBestMove = nullptr;
+    ClearEngine(e);
+}
+
+void NewGame(Brain& brain, int size) {
+    brain.boardSize = size;
+    brain.started = true;
+    ResetBoard(brain.engine.board, size);
+    ClearEngine(brain.engine);
+    EnsureTable(brain);
+}
+
+void SetRule(Brain& brain, Rule rule, bool ruleBlind) {
+    brain.rule = rule;
+    brain.ruleBlind = ruleBlind;
+    Board& board = brain.engine.board;
+    const uint32_t start = TickCount();
+    const RuleTables& tables = TablesOf(brain);
+    if (board.tables != &tables) {
+        // The stones stay; their patterns are worked out under the new rule.
+        if (brain.started)
+            board = RecomputedBoard(board, tables);
+        else
+            board.tables = &tables;
+    }
+    brain.tableBuildMs += ElapsedTicks(TickCount(), start);
+}
+
+void SetMaxMemory(Brain& brain, int64_t bytes) {
+    brain.maxMemory = std::max<int64_t>(bytes, 0);
+    if (brain.started)
+        EnsureTable(brain);
+}
+
+void SetHashSize(Brain& brain, int64_t kiB) {
+    brain.hashSizeKiB = std::max<int64_t>(kiB, 0);
+    if (brain.started)
+        EnsureTable(brain);
+}
+
+void SetPosition(Brain& brain, const std::vector<Stone>& stones, Color toMove) {
+    Board& board = brain.engine.board;
+    ResetBoard(board, brain.boardSize);
+    for (const Stone& stone : stones)
+        PutStone(board, stone.square, stone.color);
+    SetToMove(board, toMove);
+}
+
+void Play(Brain& brain, Square s) {
+    MakeMove(brain.engine.board, s);
+}
+
+bool Takeback(Brain& brain, Square s) {
+    Board& b = brain.engine.board;
+    if (IsEmpty(b, s))
+        return false;
+    if (b.history[static_cast<size_t>(b.moveCount - 1)] == s) {
+        UndoMove(b);
+        return true;
+    }
+    const Color side = b.cell[static_cast<size_t>(s)] == CellBlack ? Black : White;
+    Board rebuilt;
+    ResetBoard(rebuilt, b.size, *b.tables);
+    for (int i = 0; i < b.moveCount; ++i) {
+        const Square t = b.history[static_cast<size_t>(i)];
+        if (t != s)
+            PutStone(rebuilt, t, b.cell[static_cast<size_t>(t)] == CellBlack ? Black : White);
+    }
+    SetToMove(rebuilt, side);
+    b = rebuilt;
+    return true;
+}
+
+ThinkResult ThinkMove(Brain& brain, SearchLimits limits,
+                      const std::function<void(Square)>& onBestMove) {
+    EnsureTable(brain);
+    brain.engine.onBestMove = onBestMove;
+    if (brain.tableBuildMs > 0) {
+        limits.fromStartTick = true;
+        limits.startTick = TickCount() - brain.tableBuildMs;
+        brain.tableBuildMs = 0;
+    }
+    ThinkResult result;
+    result.report = RunSearch(brain, limits, result.ended);
+    brain.engine.onBestMove = nullptr;
+    if (!result.ended)
+        MakeMove(brain.engine.board, result.report.best);
+    return result;
+}
+
+NBestResult ThinkNBest(Brain& brain, int n, SearchLimits limits) {
+    EnsureTable(brain);
+    const Board& board = brain.engine.board;
+    const int empty = board.size * board.size - board.moveCount;
+    const int count = std::min(n, empty);
+    const TimePlan turn = limits.plan;
+    limits.fromStartTick = true;
+    limits.startTick = TickCount();
+    NBestResult result;
+    for (int rank = 1; rank <= count; ++rank) {
+        if (turn.timed) {
+            const auto spent = static_cast<int64_t>(ElapsedTicks(TickCount(), limits.startTick));
+            if (rank > 1 && spent >= turn.maximumMs)
+                break;
+            // The shares in floating point: a turn's times can be near 2^31 ms.
+            const double share = static_cast<double>(rank) / count;
+            limits.plan.maximumMs =
+                static_cast<int64_t>(static_cast<double>(turn.maximumMs) * share);
+            limits.plan.optimumMs =
+                std::min(static_cast<int64_t>(static_cast<double>(turn.optimumMs) * share),
+                         limits.plan.maximumMs);
+        }
+        const SearchReport report = RunSearch(brain, limits, result.ended);
+        if (result.ended || report.best == NoSquare)
+            break;
+        result.reports.push_back(report);
+        limits.excluded.push_back(report.best);
+    }
+    return result;
+}
+
+Swap2Result DecideSwap2Move(Brain& brain, const std::vector<Square>& stones, int64_t budgetMs) {
+    EnsureTable(brain);
+    Swap2Result result;
+    result.ended = !Interruptible(brain.engine.stop, [&] {
+        result.answer = DecideSwap2(brain.engine, brain.boardSize, stones, budgetMs);
+    });
+    return result;
+}
+
+int BrainForbiddenPoints(const Brain& brain, Square* points) {
+    if (!brain.started || !ForbiddenPointsApply(brain.engine.board))
+        return 0;
+    return ForbiddenPoints(brain.engine.board, points);
+}
+
+void ClearHash(Brain& brain) {
+    ClearEngine(brain.engine);
+}
+
+bool StopSearch(Brain& brain, bool ending) {
+    return InterruptSearch(brain.engine.stop, ending);
+}
+
+} // namespace plus

@@ -1,0 +1,117 @@
+// Plus's engine facade: what the protocol asks of the engine, as calls that
+// return results for it to write. New game, rule, position, play, takeback,
+// think, n-best, swap2, memory and stop; the memory policy, the rule switch
+// and the takeback replay live here. The facade never writes a line; its
+// searches may be interrupted from the reader thread (stop_control.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "plus/search.h"
+#include "plus/swap2.h"
+#include "plus/types.h"
+
+namespace plus {
+
+// The memory the process may use when the manager names none (or 0).
+constexpr int64_t DefaultMaxMemory = int64_t{64} << 20;
+
+struct Brain {
+    Engine engine; // the search's record: the board (with its rule's tables), table, statistics
+    bool started = false;
+    int boardSize = 0;
+    Rule rule = Rule::Freestyle;
+    // Line tables of freestyle whatever the rule (renju's forbidden points
+    // still hold), a testing aid to measure what the rule's own knowledge is
+    // worth.
+    bool ruleBlind = false;
+    int64_t maxMemory = 0;   // 0: DefaultMaxMemory
+    int64_t hashSizeKiB = 0; // 0: the table follows maxMemory alone
+    // Milliseconds spent building a rule's tables since the last move: a
+    // manager sends INFO rule just before a move request, which its clock
+    // times from the request, so the next move counts them as spent.
+    uint32_t tableBuildMs = 0;
+};
+
+struct Stone {
+    Square square = NoSquare;
+    Color color = Black;
+};
+
+// What a search that the reader may interrupt hands back: `ended` when END
+// came during it (no answer then).
+struct ThinkResult {
+    bool ended = false;
+    SearchReport report;
+};
+struct NBestResult {
+    bool ended = false;
+    std::vector<SearchReport> reports; // best first; an empty report list: none found
+};
+struct Swap2Result {
+    bool ended = false;
+    Swap2Answer answer;
+};
+
+// The transposition table size for a memory limit: what the rest of the
+// process leaves, with a margin, rounded down to a power of two.
+size_t TableBytesFor(int64_t maxMemory);
+
+// As at start: freestyle, no game, the default memory, no table yet.
+void ResetBrain(Brain& brain);
+
+// An empty board of `size` (MinBoardSize..MaxBoardSize), the table laid out
+// (so that no move pays for it) and the move statistics forgotten.
+void NewGame(Brain& brain, int size);
+
+// The game's rule (and the rule-blind aid): its tables, built at the first
+// use, and the board's stones under them.
+void SetRule(Brain& brain, Rule rule, bool ruleBlind);
+
+// The memory limit (INFO max_memory) and the table cap (INFO hash_size, in
+// KiB); the table follows at once during a game.
+void SetMaxMemory(Brain& brain, int64_t bytes);
+void SetHashSize(Brain& brain, int64_t kiB);
+// The table bytes the limits allow.
+size_t BrainTableBytes(const Brain& brain);
+
+// The stones on an empty board, `toMove` to move.
+void SetPosition(Brain& brain, const std::vector<Stone>& stones, Color toMove);
+
+// The side to move plays on the empty cell.
+void Play(Brain& brain, Square s);
+
+// The stone on `s` leaves the board and its side is to move again; false
+// (and nothing changes) where there is no stone. The last stone is simply
+// undone; any other is taken out by laying the rest again in their order.
+bool Takeback(Brain& brain, Square s);
+
+// Searches the board within `limits` and plays the move found; `onBestMove`
+// hears of each change of the best move so far (may be empty).
+ThinkResult ThinkMove(Brain& brain, SearchLimits limits,
+                      const std::function<void(Square)>& onBestMove);
+
+// The `n` best moves, each searched with the ones before it left out; none
+// is played. The searches share the turn `limits.plan`: counted from the
+// call, the k-th may run until k/n of the turn's times, and none starts once
+// the turn's hard limit is spent.
+NBestResult ThinkNBest(Brain& brain, int n, SearchLimits limits);
+
+// The swap2 decision for the stones so far (0, 3 or 5, in the order of
+// play), within `budgetMs` (0: the node budget alone).
+Swap2Result DecideSwap2Move(Brain& brain, const std::vector<Square>& stones, int64_t budgetMs);
+
+// Black's forbidden points for the board, in row order (none outside renju
+// or before a game); returns their number.
+int BrainForbiddenPoints(const Brain& brain, Square* points);
+
+// Forgets the table and the move statistics (YXHASHCLEAR).
+void ClearHash(Brain& brain);
+
+// From the reader thread: ends a running search at once (`ending`: END).
+// False when none runs.
+bool StopSearch(Brain& brain, bool ending);
+
+} // namespace plus
