@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "plus/renju.h"
+#include "plus/rules.h"
 #include "protocol_fixtures.h"
 
 namespace plus {
@@ -70,10 +71,8 @@ TEST(PlusRuleCases, EachMoveAsTheTableSays) {
         SCOPED_TRACE("rule " + std::to_string(c.rule) + " " +
                      (c.colour == Black ? "black: " : "white: ") + c.name);
         const Rule rule = RuleOfNumber(c.rule);
-        BuildPatternTables(rule);
-        BuildEvalTables();
         Board board;
-        ResetBoard(board, 15);
+        ResetBoard(board, 15, TablesFor(rule));
         Square move = NoSquare;
         for (size_t y = 0; y < c.rows.size(); ++y) {
             for (size_t x = 0; x < c.rows[y].size(); ++x) {
@@ -97,8 +96,6 @@ TEST(PlusRuleCases, EachMoveAsTheTableSays) {
             EXPECT_EQ(IsForbidden(board, move), forbidden);
         }
     }
-    BuildPatternTables(Rule::Freestyle);
-    BuildEvalTables();
 }
 
 // Caro on 15 x 15: X holds 3,7 4,7 5,7 6,7 8,7 and O 2,7, so 7,7 makes six,
