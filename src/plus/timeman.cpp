@@ -24,12 +24,16 @@ constexpr int32_t ValueDropMargin = 30;
 constexpr double ValueDropStretch = 1.3;
 // The next iteration takes the last one's time times its growth over the one
 // before, within these bounds (and the default when the last two were too
-// quick to time); it begins only where this share of it fits before the
-// hard limit, about what its first root move takes.
+// quick to time); under a spread plan it begins only where this share of it
+// fits before the hard limit, about what its first root move takes. Under a
+// turn limit alone any start is worth it: what the turn leaves is lost,
+// and a cut iteration still searches the best move deeper and may find a
+// better one.
 constexpr double MinGrowth = 1.5;
 constexpr double MaxGrowth = 8.0;
 constexpr double DefaultGrowth = 3.0;
-constexpr double FirstMoveShare = 0.5;
+constexpr double SpreadFirstMoveShare = 0.5;
+constexpr double TurnFirstMoveShare = 0.0;
 // Kept back from the time left: process start-up, pipe latency, the
 // manager's own bookkeeping, and a share for the clock's granularity.
 constexpr int64_t MatchReserveMs = 80;
@@ -116,7 +120,8 @@ bool BeginNextIteration(const TimePlan& plan, const IterationTimes& times) {
             std::clamp(static_cast<double>(times.lastMs) / static_cast<double>(times.previousMs),
                        MinGrowth, MaxGrowth);
     const double next = static_cast<double>(times.lastMs) * growth;
-    return elapsed + next * FirstMoveShare < static_cast<double>(plan.maximumMs);
+    const double share = plan.spread ? SpreadFirstMoveShare : TurnFirstMoveShare;
+    return elapsed + next * share < static_cast<double>(plan.maximumMs);
 }
 
 void StartBudget(SearchBudget& budget) {

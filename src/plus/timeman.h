@@ -46,9 +46,10 @@ struct IterationTimes {
 
 // Whether the next iteration begins: while the optimum, stretched when the
 // best move has just changed or the value fell and shrunk when the best move
-// has held (only where the plan spreads the match), is not spent, and the
-// next iteration, predicted from the last one's time and its growth, is
-// likely to get through its first root move before the hard limit.
+// has held, is not spent, and (where the plan spreads the match) the next
+// iteration, predicted from the last one's time and its growth, is likely to
+// get through its first root move before the hard limit. A turn limit alone
+// is spent to its hard limit.
 bool BeginNextIteration(const TimePlan& plan, const IterationTimes& times);
 
 // A running search's node count and limits. Nodes are counted exactly; the

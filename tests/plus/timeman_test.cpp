@@ -88,6 +88,9 @@ IterationTimes Times(int64_t elapsed, int64_t last, int64_t previous, int stable
 TEST(PlusTime, BeginsTheNextIterationWhereItFitsAndThePositionAsks) {
     // 1 s a move: optimum and hard limit 860 ms, nothing spread.
     const TimePlan turn = PlanMove(NoMatch(1000), 30, 400);
+    // The same times where a match clock spreads them: the prediction counts.
+    TimePlan tight = turn;
+    tight.spread = true;
     // 5 s / 120 s at the start: optimum 1938 ms, hard limit 4380 ms.
     const TimePlan match = PlanMove(Control(5000, 120000, 120000), 0, 400);
     ASSERT_FALSE(turn.spread);
@@ -98,22 +101,24 @@ TEST(PlusTime, BeginsTheNextIterationWhereItFitsAndThePositionAsks) {
         IterationTimes times;
         bool begin;
     } cases[] = {
-        // The next iteration is the last one times its growth; half of it
-        // (its first root move) must fit before the hard limit.
-        {"grows threefold, half fits", turn, Times(200, 150, 50, 1), true},
-        {"grows threefold, half would pass the limit", turn, Times(500, 300, 100, 1), false},
-        {"slow growth fits late", turn, Times(700, 100, 60, 1), true},
-        {"growth capped at eight", turn, Times(300, 100, 1, 1), true},
-        {"growth capped at eight, late", turn, Times(500, 100, 1, 1), false},
-        {"growth at least one and a half", turn, Times(650, 300, 300, 1), false},
-        {"no earlier iteration: threefold", turn, Times(400, 200, 0, 1), true},
-        {"no earlier iteration, late", turn, Times(600, 200, 0, 1), false},
-        {"iterations too quick to time", turn, Times(5, 0, 0, 1), true},
-        // A turn limit alone: a settled best move does not stop it early.
-        {"turn: settled, still fits", turn, Times(650, 100, 50, 6), true},
+        // A turn limit alone: whatever the prediction, the search goes on
+        // to the hard limit, also where the best move has long held.
+        {"turn: the next iteration would be cut", turn, Times(800, 500, 100, 1), true},
+        {"turn: settled", turn, Times(800, 100, 50, 6), true},
         {"turn: at the hard limit", turn, Times(860, 0, 0, 0), false},
-        // A spread plan: a settled best move spends 0.6 of the optimum, a
-        // new one 1.5 times it, a value that fell by 30 or more 1.3 times.
+        // Spread: the next iteration is the last one times its growth; half
+        // of it (its first root move) must fit before the hard limit.
+        {"grows threefold, half fits", tight, Times(200, 150, 50, 1), true},
+        {"grows threefold, half would pass the limit", tight, Times(500, 300, 100, 1), false},
+        {"slow growth fits late", tight, Times(700, 100, 60, 1), true},
+        {"growth capped at eight", tight, Times(300, 100, 1, 1), true},
+        {"growth capped at eight, late", tight, Times(500, 100, 1, 1), false},
+        {"growth at least one and a half", tight, Times(650, 300, 300, 1), false},
+        {"no earlier iteration: threefold", tight, Times(400, 200, 0, 1), true},
+        {"no earlier iteration, late", tight, Times(600, 200, 0, 1), false},
+        {"iterations too quick to time", tight, Times(5, 0, 0, 1), true},
+        // Spread: a settled best move spends 0.6 of the optimum, a new one
+        // 1.5 times it, a value that fell by 30 or more 1.3 times.
         {"match: settled, past 0.6", match, Times(1200, 200, 100, 3), false},
         {"match: settled, before 0.6", match, Times(1100, 200, 100, 3), true},
         {"match: holding, before the optimum", match, Times(1900, 200, 100, 1), true},
