@@ -15,9 +15,9 @@ namespace {
 // stays small.
 constexpr int RootVcfFours = 40;
 // The root VCT: attacker moves, and its node budget (per millisecond of the
-// optimum time, or in all when no clock runs).
+// hard limit, or in all when no clock runs).
 constexpr int VctMoves = 10;
-constexpr uint64_t VctNodesPerMs = 60;
+constexpr uint64_t VctNodesPerMs = 27;
 constexpr uint64_t VctUntimedNodes = 10000;
 
 bool Excluded(const SearchLimits& limits, Square m) {
@@ -60,13 +60,13 @@ VcfResult OpponentVcf(Engine& e, int fours, bool shortest) {
     return vcf;
 }
 
-// The VCT at the root runs on a budget of its own: a share of the optimum
-// time in nodes, or a fixed count without a clock, and never past the
+// The VCT at the root runs on a budget of its own: a share of the hard
+// limit in nodes, or a fixed count without a clock, and never past the
 // search's own limits.
 VcfResult RootVct(Engine& e, const SearchLimits& limits) {
     uint64_t share = VctUntimedNodes;
     if (limits.plan.timed)
-        share = static_cast<uint64_t>(std::max<int64_t>(limits.plan.optimumMs, 0)) * VctNodesPerMs;
+        share = static_cast<uint64_t>(std::max<int64_t>(limits.plan.maximumMs, 0)) * VctNodesPerMs;
     SearchBudget local = e.budget;
     local.maxNodes = e.budget.nodes + share;
     if (e.budget.maxNodes != 0)

@@ -28,10 +28,6 @@ constexpr int QuietMovesPerDepth = 3;
 constexpr int32_t TableMoveScore = 1 << 30;
 constexpr int32_t KillerScore = 1 << 20;
 constexpr int32_t HistoryCap = 1 << 16;
-// Iterations end early: once the best move has held for this many, only this
-// share of the optimum is spent.
-constexpr int StableIterations = 3;
-constexpr double StableOptimumShare = 0.6;
 
 void UpdatePv(Engine& e, int ply, Square m) {
     e.pv[ply][0] = m;
@@ -216,11 +212,12 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
     Value bestValue = 0;
     std::vector<Square> bestPv{bestMove};
     int depthDone = 0;
-    int stable = 0;
+    IterationTimes times;
     const int maxDepth = limits.maxDepth > 0
                              ? std::min(limits.maxDepth, MaxSearchDepth)
                              : (limits.plan.maxDepth > 0 ? limits.plan.maxDepth : MaxSearchDepth);
     for (int depth = 1; depth <= maxDepth; ++depth) {
+        const int64_t iterationStart = limits.plan.timed ? ElapsedMs(e.budget) : 0;
         Value alpha = -ValueInfinite;
         const Value beta = ValueInfinite;
         int completed = 0;
@@ -250,7 +247,8 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
             // Trusted: the first move of the iteration is the last best, so
             // whatever beat it in full is better still.
             const RootMove& top = e.rootMoves[0];
-            stable = top.move == bestMove ? stable + 1 : 0;
+            times.stable = top.move == bestMove ? times.stable + 1 : 0;
+            times.valueDrop = depth > 1 ? bestValue - top.value : 0;
             bestMove = top.move;
             bestValue = top.value;
             bestPv = top.pv;
@@ -261,9 +259,10 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
         if (IsProven(bestValue))
             break;
         if (limits.plan.timed) {
-            const double share = stable >= StableIterations ? StableOptimumShare : 1.0;
-            if (static_cast<double>(ElapsedMs(e.budget)) >=
-                static_cast<double>(limits.plan.optimumMs) * share)
+            times.elapsedMs = ElapsedMs(e.budget);
+            times.previousMs = times.lastMs;
+            times.lastMs = times.elapsedMs - iterationStart;
+            if (!BeginNextIteration(limits.plan, times))
                 break;
         }
     }

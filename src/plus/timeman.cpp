@@ -15,9 +15,26 @@ namespace {
 constexpr double TurnHardShare = 0.88;
 // Pipe and wake-up latency taken off every turn limit.
 constexpr int64_t TurnLatencyMs = 20;
-// Under a pure turn limit the next iteration is begun only while less than
-// this share of the hard limit is spent.
-constexpr double TurnOptimumShare = 0.45;
+// Iterations: once the best move has held for this many, a spread plan
+// spends only this share of its optimum; a new best move or a value that
+// fell by this margin stretches it.
+constexpr int StableIterations = 3;
+constexpr double StableShare = 0.6;
+constexpr double BestChangedStretch = 1.5;
+constexpr int32_t ValueDropMargin = 30;
+constexpr double ValueDropStretch = 1.3;
+// The next iteration takes the last one's time times its growth over the one
+// before, within these bounds (and the default when the last two were too
+// quick to time); under a spread plan it begins only where this share of it
+// fits before the hard limit, about what its first root move takes. Under a
+// turn limit alone any start is worth it: what the turn leaves is lost,
+// and a cut iteration still searches the best move deeper and may find a
+// better one.
+constexpr double MinGrowth = 1.5;
+constexpr double MaxGrowth = 8.0;
+constexpr double DefaultGrowth = 3.0;
+constexpr double SpreadFirstMoveShare = 0.5;
+constexpr double TurnFirstMoveShare = 0.0;
 // Kept back from the time left: process start-up, pipe latency, the
 // manager's own bookkeeping, and a share for the clock's granularity.
 constexpr int64_t MatchReserveMs = 80;
@@ -58,8 +75,9 @@ TimePlan PlanMove(const TimeControl& control, int stones, int boardCells) {
         const int64_t hard =
             static_cast<int64_t>(static_cast<double>(control.turnMs) * TurnHardShare) -
             TurnLatencyMs;
-        maximum = std::max(hard, MinimumHardMs);
-        optimum = static_cast<int64_t>(static_cast<double>(maximum) * TurnOptimumShare);
+        // Alone, the turn limit is the optimum too: the prediction of the
+        // next iteration decides.
+        maximum = optimum = std::max(hard, MinimumHardMs);
     }
     if (matchLimited) {
         const int64_t left = std::max<int64_t>(control.timeLeftMs, 0);
@@ -73,12 +91,38 @@ TimePlan PlanMove(const TimeControl& control, int stones, int boardCells) {
         const int64_t matchMaximum =
             std::min(static_cast<int64_t>(static_cast<double>(share) * MaximumOverOptimum),
                      static_cast<int64_t>(static_cast<double>(available) * MatchMaximumShare));
+        plan.spread = share < optimum;
         optimum = std::min(optimum, share);
         maximum = std::min(maximum, std::max(matchMaximum, MinimumHardMs));
     }
     plan.maximumMs = maximum;
     plan.optimumMs = std::min(optimum, maximum);
     return plan;
+}
+
+bool BeginNextIteration(const TimePlan& plan, const IterationTimes& times) {
+    double scale = 1.0;
+    if (times.stable == 0)
+        scale *= BestChangedStretch;
+    if (times.valueDrop >= ValueDropMargin)
+        scale *= ValueDropStretch;
+    if (plan.spread && times.stable >= StableIterations)
+        scale *= StableShare;
+    if (!plan.spread)
+        scale = std::max(scale, 1.0);
+    const double soft =
+        std::min(static_cast<double>(plan.optimumMs) * scale, static_cast<double>(plan.maximumMs));
+    const auto elapsed = static_cast<double>(times.elapsedMs);
+    if (elapsed >= soft)
+        return false;
+    double growth = DefaultGrowth;
+    if (times.previousMs > 0)
+        growth =
+            std::clamp(static_cast<double>(times.lastMs) / static_cast<double>(times.previousMs),
+                       MinGrowth, MaxGrowth);
+    const double next = static_cast<double>(times.lastMs) * growth;
+    const double share = plan.spread ? SpreadFirstMoveShare : TurnFirstMoveShare;
+    return elapsed + next * share < static_cast<double>(plan.maximumMs);
 }
 
 void StartBudget(SearchBudget& budget) {

@@ -22,13 +22,35 @@ constexpr int64_t UnlimitedMs = 2147483647;
 
 struct TimePlan {
     bool timed = true;     // false: only depth and node limits end the search
-    int64_t optimumMs = 0; // no new iteration once this is spent
+    int64_t optimumMs = 0; // no new iteration once this (scaled as the position asks) is spent
     int64_t maximumMs = 0; // the search stops here wherever it is
     int maxDepth = 0;      // 0: none from the clock (turn 0 sets a small one)
+    // The match clock set the optimum: time this move leaves is spent on
+    // later ones, so a settled position may stop short of it. Without it
+    // (a turn limit alone) time left over is lost, and the optimum is only
+    // ever stretched.
+    bool spread = false;
 };
 
 // The plan for one move, `stones` being the stones on the board.
 TimePlan PlanMove(const TimeControl& control, int stones, int boardCells);
+
+// What the iterative deepening knows once an iteration is complete.
+struct IterationTimes {
+    int64_t elapsedMs = 0;  // since the search began
+    int64_t lastMs = 0;     // the iteration just completed
+    int64_t previousMs = 0; // the one before it; 0: none (or too quick to time)
+    int stable = 0;         // iterations the best move has held since it last changed
+    int32_t valueDrop = 0;  // how far the value fell in the last iteration (<= 0: it did not)
+};
+
+// Whether the next iteration begins: while the optimum, stretched when the
+// best move has just changed or the value fell and shrunk when the best move
+// has held, is not spent, and (where the plan spreads the match) the next
+// iteration, predicted from the last one's time and its growth, is likely to
+// get through its first root move before the hard limit. A turn limit alone
+// is spent to its hard limit.
+bool BeginNextIteration(const TimePlan& plan, const IterationTimes& times);
 
 // A running search's node count and limits. Nodes are counted exactly; the
 // clock is read through the platform's TickCount once every ClockInterval

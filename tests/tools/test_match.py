@@ -518,6 +518,22 @@ class GamesTest(unittest.TestCase):
         self.assertEqual(lines, ["game 1 slow: MESSAGE depth 1 eval 0"] * 2
                          + ["game 1 slow: DEBUG thinking done"])
 
+    def test_complaints_before_a_move_are_logged_and_skipped(self):
+        # ERROR and UNKNOWN lines in answer to INFO time_left, then the move
+        # (as some brains write them): the game goes on to its five.
+        messages = self.path("messages.txt")
+        summary, out, _, code = run_match(
+            fake("--moves", ROW_FIVE, "--complain-at", "2"), fake("--moves", SPACED),
+            "--openings", "empty", "--games", "1", "--log-messages", messages,
+            "--name1", "grumbler", "--name2", "spaced")
+        self.assertEqual(code, 0, out)
+        self.assertEqual((summary["wins"], summary["losses"]), (1, 0))
+        self.assertEqual(summary["reasons"]["losses"]["spaced"], {"five": 1})
+        with open(messages) as f:
+            lines = f.read().splitlines()
+        self.assertEqual(lines, ["game 1 grumbler: ERROR Unknown command: INFO time_left",
+                                 "game 1 grumbler: UNKNOWN INFO"])
+
     def test_draws(self):
         # A 5 x 5 board filled without a five:
         #   X O X O X

@@ -35,6 +35,14 @@ def is_chatter(line):
     return word in ("MESSAGE", "DEBUG")
 
 
+def is_complaint(line):
+    """ERROR and UNKNOWN lines: a brain's answer to a line it did not take
+    (some answer INFO time_left so and then play on, and managers such as
+    c-gomoku-cli skip them while they wait for the move)."""
+    word = line.split(" ", 1)[0].upper()
+    return word in ("ERROR", "UNKNOWN")
+
+
 class Brain:
     def __init__(self, argv, name, stderr=None):
         self.argv = argv

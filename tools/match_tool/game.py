@@ -8,7 +8,7 @@ from dataclasses import dataclass, field
 from typing import List, Optional
 
 from .board import FIRST, RENJU, SECOND, Board, other, winning_line
-from .brain import BrainGarbage, BrainGone, BrainTimeout
+from .brain import BrainGarbage, BrainGone, BrainTimeout, is_complaint
 from .renju import forbidden
 
 UNLIMITED_MS = 2147483647  # time_left when there is no match limit
@@ -147,7 +147,8 @@ def _request(board, stones, asked, colour, last):
 
 def play_game(plan, engines, settings, brains, chatter=None):
     """Plays the game `plan` with brains[i] for engines[i]; returns the
-    GameRecord. `chatter(engine, line)` receives MESSAGE and DEBUG lines.
+    GameRecord. `chatter(engine, line)` receives MESSAGE and DEBUG lines, and
+    the ERROR and UNKNOWN lines a brain writes before its move.
     The brains are left running; the caller stops them."""
     record = GameRecord(plan)
     board = Board(settings.size)
@@ -187,8 +188,14 @@ def play_game(plan, engines, settings, brains, chatter=None):
         start = time.monotonic()
         try:
             brain.send(["INFO time_left %d" % time_left] + request)
-            reply, at = brain.read_reply(start + min(turn_deadline, match_deadline) / 1000.0,
-                                         chatter and (lambda line: chatter(e, line)))
+            while True:
+                reply, at = brain.read_reply(start + min(turn_deadline, match_deadline) / 1000.0,
+                                             chatter and (lambda line: chatter(e, line)))
+                if not is_complaint(reply):
+                    break
+                # Logged with the chatter; the move is still to come.
+                if chatter:
+                    chatter(e, reply)
         except BrainTimeout:
             return _end(record, 1 - e, lost_to_time, "no reply to %s within %.0f ms" % (
                 request[0], min(turn_deadline, match_deadline)))
