@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web page and its engines into build/web/: the engines as
-# WebAssembly with Debian's emscripten (build/wasm, from the same sources as
-# the native executables), the page's static files copied beside them. Serve
-# the folder from any static file host, e.g. `bash scripts/serve-web.sh`.
+# WebAssembly with Debian's emscripten (preset web, build/wasm, from the same
+# sources as the native executables), the page's static files copied beside
+# them. Serve the folder from any static file host, e.g. `bash scripts/serve-web.sh`.
 # ZELVORA_JOBS sets the number of parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,17 +10,18 @@ cd "$(dirname "$0")/.."
 jobs=${ZELVORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
 out=build/web
 
-if ! command -v emcmake >/dev/null; then
-  echo "emscripten is missing: apt-get install emscripten (scripts/install-deps.sh --web)" >&2
+# The preset takes Debian's emscripten toolchain file.
+if [ ! -f /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake ]; then
+  echo "emscripten is missing: bash scripts/install-deps.sh (or apt-get install emscripten)" >&2
   exit 1
 fi
 # Debian's emscripten runs its JavaScript tools with the machine's node, which
 # must find Debian's JavaScript modules (acorn) when it is not Debian's own.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
-emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVORA_WERROR=ON >/dev/null
+cmake --preset web >/dev/null
 engines=(zelvora-classic zelvora-plus)
-cmake --build build/wasm --target "${engines[@]}" -j "$jobs"
+cmake --build --preset web -j "$jobs"
 
 rm -rf "$out"
 mkdir -p "$out/js"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the protocol loop for a chosen time:
 #   bash scripts/fuzz.sh [seconds (default 600)] [workers (default 2)] [classic|plus]
-# Builds the libFuzzer target with clang (build/fuzz), then fuzzes with the
+# Builds the libFuzzer target with clang (preset fuzz, build/fuzz), then fuzzes with the
 # seeds of tests/fuzz_corpus (the classic engine, the default) or of
 # tests/plus/fuzz_corpus and tests/fuzz_corpus (Zelvora Plus). New inputs
 # collect in build/fuzz/corpus (build/fuzz/plus_corpus); inputs that fail a
@@ -25,9 +25,8 @@ esac
 
 bash scripts/install-deps.sh --fuzz
 
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DZELVORA_FUZZ=ON
-cmake --build build/fuzz -j "$workers" --target "$target"
+cmake --preset fuzz
+cmake --build --preset fuzz -j "${ZELVORA_JOBS:-$workers}" --target "$target"
 
 mkdir -p "$corpus" fuzz/artifacts
 # libFuzzer takes one dictionary: Plus's words and the shared ones together.

@@ -10,15 +10,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+# Run alone it installs what it needs; scripts/test.sh has done so already.
+[ -n "${ZELVORA_DEPS_INSTALLED:-}" ] || bash scripts/install-deps.sh
 
 jobs=${ZELVORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 echo "== web: the native engines the browser tests compare with"
-if [ ! -f build/release/build.ninja ]; then
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVORA_WERROR=ON >/dev/null
-fi
-cmake --build build/release --target pbrain-zelvora pbrain-zelvora-plus -j "$jobs"
+[ -f build/release/build.ninja ] || cmake --preset release >/dev/null
+cmake --build --preset release --target pbrain-zelvora pbrain-zelvora-plus -j "$jobs"
 
 echo "== web: the page and its engines"
 bash scripts/build-web.sh

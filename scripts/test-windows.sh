@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # The Windows stage: cross-builds pbrain-zelvora.exe and pbrain-zelvora-plus.exe, checks that they need no
 # DLL beyond the system's own, and runs the end-to-end protocol tests against
-# it under wine, exactly as they run against the Linux binary.
+# it under wine, exactly as they run against the Linux binary. Presets
+# windows (the cross build) and windows-e2e (the native checker, pointed at
+# the .exe files) in CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Run alone it installs what it needs; scripts/test.sh has done so already.
+[ -n "${ZELVORA_DEPS_INSTALLED:-}" ] || bash scripts/install-deps.sh
 
 jobs=${ZELVORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
 stage_start=$SECONDS
 
 echo "== windows: cross build"
-cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVORA_WERROR=ON \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-cmake --build build/windows --target pbrain-zelvora pbrain-zelvora-plus -j "$jobs"
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
 exe="$PWD/build/windows/pbrain-zelvora.exe"
 plus_exe="$PWD/build/windows/pbrain-zelvora-plus.exe"
 
@@ -51,9 +55,8 @@ printf 'END\r\n' | wine "$exe" > /dev/null 2>&1
 echo "wine prefix ready in $((SECONDS - boot_start)) s"
 
 echo "== windows: protocol tests under wine"
-cmake -S . -B build/windows-e2e -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVORA_WERROR=ON \
-  -DZELVORA_E2E_ENGINE="$exe" -DZELVORA_E2E_PLUS_ENGINE="$plus_exe" -DZELVORA_E2E_LAUNCHER=wine
-cmake --build build/windows-e2e --target zelvora-protocol-check -j "$jobs"
-ctest --test-dir build/windows-e2e -L e2e --output-on-failure --no-tests=error -j "$jobs"
+cmake --preset windows-e2e
+cmake --build --preset windows-e2e -j "$jobs"
+ctest --preset windows-e2e -j "$jobs"
 
 echo "windows stage done in $((SECONDS - stage_start)) s"

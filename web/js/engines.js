@@ -8,8 +8,8 @@ export const EngineCatalogue = [
     name: 'Zelvora classic',
     script: 'zelvora-classic.js',
     factory: 'ZelvoraClassicModule',
-    // It plays on 20 x 20 only: it answers START 15 with OK and still plays
-    // on its 20 x 20 board, so the page does not offer 15 with it.
+    // It plays on 20 x 20 only: it answers START 15 with ERROR, so the page
+    // does not offer 15 with it.
     sizes: [20],
     rules: [0],
     details: false,
@@ -23,9 +23,10 @@ export const EngineCatalogue = [
     name: 'Zelvora Plus',
     script: 'zelvora-plus.js',
     factory: 'ZelvoraPlusModule',
-    // Boards of 5 to 20; freestyle, standard (INFO rule 1) and caro (8).
-    // Renju (4) it answers with a note that it plays freestyle, so the page
-    // does not offer it.
+    // Boards of 5 to 20; freestyle, standard (INFO rule 1), renju (4) and
+    // caro (8). The page does not offer renju yet: its own judge of the
+    // game (js/game.js) knows neither Black's forbidden points nor renju's
+    // five.
     sizes: [15, 20],
     rules: [0, 1, 8],
     // Asked for details (INFO show_detail 1), it reports its best move so
