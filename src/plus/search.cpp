@@ -1,6 +1,7 @@
 #include "plus/search.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "plus/eval.h"
@@ -15,10 +16,17 @@ namespace {
 // The VCF at the horizon plays only a few fours.
 constexpr int HorizonVcfFours = 3;
 // Late-move reductions: from this depth and this move number on, a quiet
-// move is searched one ply shallower first (two from the later number).
+// move is searched shallower first, by ln(depth) ln(move number) over the
+// divisor plies, at least one.
 constexpr int ReductionMinDepth = 3;
 constexpr int ReductionFirstMove = 3;
-constexpr int ReductionDoubleMove = 12;
+constexpr double ReductionDivisor = 1.6;
+// Null move: from this depth on, a node whose evaluation reaches beta passes
+// first, and the other side's reply is searched this many plies shallower
+// (one more per this many plies of depth).
+constexpr int NullMinDepth = 3;
+constexpr int NullReduction = 2;
+constexpr int NullReductionPerDepth = 6;
 // Below the root, a node with no threat to answer searches only its best
 // moves by ordering score: this many, plus this many more per ply of depth.
 constexpr int QuietMovesBase = 8;
@@ -28,6 +36,25 @@ constexpr int QuietMovesPerDepth = 3;
 constexpr int32_t TableMoveScore = 1 << 30;
 constexpr int32_t KillerScore = 1 << 20;
 constexpr int32_t HistoryCap = 1 << 16;
+
+struct ReductionTable {
+    int8_t plies[MaxSearchDepth + 1][MaxMoves];
+};
+
+ReductionTable MakeReductions() {
+    ReductionTable table{};
+    for (int d = 1; d <= MaxSearchDepth; ++d)
+        for (int i = 1; i < MaxMoves; ++i)
+            table.plies[d][i] = static_cast<int8_t>(
+                std::max(1.0, std::log(static_cast<double>(d)) *
+                                  std::log(static_cast<double>(i + 1)) / ReductionDivisor));
+    return table;
+}
+
+int Reduction(int depth, int moveIndex) {
+    static const ReductionTable table = MakeReductions();
+    return table.plies[std::min(depth, MaxSearchDepth)][moveIndex];
+}
 
 void UpdatePv(Engine& e, int ply, Square m) {
     e.pv[ply][0] = m;
@@ -122,6 +149,23 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
         return Evaluate(b);
     }
 
+    // Null move: where the other side threatens nothing (no four, no three
+    // to make a flex four) and the evaluation reaches beta, the side to move
+    // passes; if the other side, moving twice, still cannot bring the value
+    // under beta at a reduced depth, a move (which in this game never hurts)
+    // would not either.
+    if (!pvNode && depth >= NullMinDepth && opponentFives == 0 && !IsProven(beta) &&
+        !HasPlayableFlexFour(b, o) && Evaluate(b) >= beta) {
+        const int reduction = NullReduction + depth / NullReductionPerDepth;
+        MakeNullMove(b);
+        const Value v = -Search(e, depth - 1 - reduction, ply + 1, -beta, -beta + 1, false);
+        UndoNullMove(b);
+        if (e.budget.aborted)
+            return 0;
+        if (v >= beta)
+            return IsProven(v) ? beta : v;
+    }
+
     ScoredMove moves[MaxMoves];
     MoveSet set = MoveSet::All;
     int count = GenerateMoves(b, moves, &set);
@@ -141,7 +185,7 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
         const int newDepth = count == 1 ? depth : depth - 1;
         int reduction = 0;
         if (depth >= ReductionMinDepth && i >= ReductionFirstMove && quiet && m != ttMove)
-            reduction = i >= ReductionDoubleMove ? 2 : 1;
+            reduction = std::min(Reduction(depth, i), newDepth);
         MakeMove(b, m);
         Value v;
         if (i == 0) {
