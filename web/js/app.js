@@ -76,6 +76,8 @@ const state = {
   busy: 'idle',
   // Bumped by a new game: answers to an older game's requests are dropped.
   generation: 0,
+  // Bumped by each exchange with the engine, so a Stop repeats for its own.
+  exchange: 0,
   stopRequested: false,
   // The analysis under way: its promise, its round (the depth), the
   // candidates of its last complete round and those of the round under way.
@@ -421,6 +423,7 @@ function nextStep() {
 async function withEngine(busy, message, exchange) {
   const generation = state.generation;
   state.busy = busy;
+  state.exchange++;
   state.stopRequested = false;
   if (message !== null) {
     ui.thinkingText.textContent = message;
@@ -479,12 +482,11 @@ async function engineMove() {
 function stopEngine() {
   if (!state.manager || !['move', 'nbest', 'analysis'].includes(state.busy)) return;
   state.stopRequested = true;
-  const generation = state.generation;
-  const busy = state.busy;
+  const exchange = state.exchange;
   state.manager.stop();
   let repeats = 0;
   const again = setInterval(() => {
-    if (state.generation !== generation || state.busy !== busy || ++repeats > StopRepeats) clearInterval(again);
+    if (state.exchange !== exchange || state.busy === 'idle' || ++repeats > StopRepeats) clearInterval(again);
     else state.manager.stop();
   }, StopRepeatMs);
   setStatus('Asked the engine to stop and answer now…');
