@@ -3,7 +3,7 @@
 // builds them into build/web, served from 127.0.0.1.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
@@ -13,6 +13,7 @@ import {
   lastReport,
   engineLog,
   idle,
+  keepScreenshot,
   launchBrowser,
   nativeEngine,
   nativePlus,
@@ -546,11 +547,14 @@ describe('Zelvora Plus', () => {
     const report = receivedLines(log).filter((l) => l.startsWith('MESSAGE depth ')).at(-1).split(' ');
     assert.equal(await page.textContent('#report-pv'), report.slice(report.indexOf('pv') + 1).join(' '));
 
-    // The picture for the README: the engine's last report, the heat map,
-    // move numbers on, the protocol log open.
+    // The picture for the README, at 1280 x 800: the engine's last report,
+    // the heat map with its depths, move numbers on, the move list and the
+    // evaluation graph; then the protocol log, a drawer over the panel.
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.$eval('.more', (panel) => (panel.scrollTop = 0));
+    await keepScreenshot(page, 'screenshot.png');
     await page.click('#open-log');
-    await page.screenshot({ path: join(outputDir, 'screenshot.png'), fullPage: true });
-    if (process.env.ZELVORA_WEB_SCREENSHOT) copyFileSync(join(outputDir, 'screenshot.png'), process.env.ZELVORA_WEB_SCREENSHOT);
+    assert.equal(await page.isVisible('#log'), true);
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });

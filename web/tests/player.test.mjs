@@ -6,7 +6,7 @@
 // at a known pace; those marked "Zelvora Plus" run the real module.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
@@ -14,6 +14,7 @@ import {
   clickUntilIdle,
   engineLog,
   idle,
+  keepScreenshot,
   launchBrowser,
   lastReport,
   openPage,
@@ -104,10 +105,6 @@ describe('layout', () => {
       for (const selector of ['#rule', '#engine', '#level', '#coords']) {
         const [field, list] = [await box(page, '.more fieldset'), await box(page, selector)];
         assert.ok(list.right <= field.right, `${selector} sticks out of its panel`);
-      }
-      if (viewport.width === 1280) {
-        await page.screenshot({ path: join(outputDir, 'screenshot-desktop.png') });
-        if (process.env.ZELVORA_WEB_SCREENSHOT) copyFileSync(join(outputDir, 'screenshot-desktop.png'), process.env.ZELVORA_WEB_SCREENSHOT.replace(/\.png$/, '-desktop.png'));
       }
       assert.deepEqual(page.errors, []);
       await page.context().close();
@@ -470,8 +467,6 @@ describe('keyboard, screen readers and touch', () => {
     assert.equal(await page.getAttribute('#zoom', 'aria-pressed'), 'true');
     // The zoomed board scrolls inside its frame: the status and buttons stay.
     await assertInView(page, viewport, 'zoomed', ['#board-frame', ...InView.filter((s) => s !== '#board')]);
-    await page.screenshot({ path: join(outputDir, 'screenshot-phone.png') });
-    if (process.env.ZELVORA_WEB_SCREENSHOT) copyFileSync(join(outputDir, 'screenshot-phone.png'), process.env.ZELVORA_WEB_SCREENSHOT.replace(/\.png$/, '-phone.png'));
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
@@ -480,6 +475,31 @@ describe('keyboard, screen readers and touch', () => {
 // Against the real module. The ones that need the engine's live report
 // lines and the stop of a whole YXNBEST wait for the engine to write them.
 describe('Zelvora Plus as a player meets it', () => {
+  test('on a phone: a game tapped and confirmed, the report and the variation in view', async () => {
+    const viewport = { width: 390, height: 844 };
+    const page = await openPage(browser, site.url, { engine: 'plus', time: '1000', side: 'white', viewport, touch: true });
+    await page.selectOption('#size', '15');
+    await page.check('#show-pv');
+    let played = 0;
+    for (const cell of ['7,7', '8,6', '6,8', '9,5', '5,9']) {
+      if (played === 3) break;
+      if ((await stones(page)).some((s) => s.cell === cell)) continue;
+      played++;
+      await page.tap(`[data-cell="${cell}"]`);
+      assert.equal(await page.getAttribute('[data-pending]', 'data-pending'), cell);
+      await page.tap(`[data-cell="${cell}"]`);
+      await idle(page);
+      if (/Game over/.test(await status(page))) break;
+    }
+    const board = await stones(page);
+    assert.ok(board.length >= 4 && board.length % 2 === 0, board.map((s) => s.cell).join(' '));
+    await assertInView(page, viewport, 'a phone game');
+    assert.notEqual(await page.textContent('#report-pv'), '–');
+    await keepScreenshot(page, 'screenshot-phone.png');
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
   test('renju: the double three is drawn as forbidden for Black', async () => {
     const page = await openPage(browser, site.url, { engine: 'plus', time: '500', side: 'none' });
     await page.selectOption('#size', '15');
@@ -522,6 +542,22 @@ describe('Zelvora Plus as a player meets it', () => {
     assert.match(await page.textContent('#report-time'), /^\d+\.\d s$/);
     assert.notEqual(await page.textContent('#report-pv'), '–');
     await clickUntilIdle(page);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test('Stop ends "Show the 5 best moves" within a second, the candidates found so far kept (needs the stop of a whole YXNBEST)', async () => {
+    const page = await openPage(browser, site.url, { engine: 'plus', time: '30000', side: 'none' });
+    await page.fill('#moves', '9,9 10,10 9,10 10,9 8,8 11,11 11,8');
+    await page.click('#load');
+    await page.click('#analyse');
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    assert.equal(await page.getAttribute('body', 'data-thinking'), 'nbest');
+    const latency = await clickUntilIdle(page, '#stop', 10000);
+    assert.ok(latency < 1000, `${latency} ms`);
+    const nbest = receivedLines(await engineLog(page)).filter((l) => l.startsWith('MESSAGE NBEST '));
+    assert.equal(await page.$$eval('[data-candidate]', (n) => n.length), nbest.length);
+    assert.ok(sentLines(await engineLog(page)).includes('YXSTOP'));
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });

@@ -3,8 +3,8 @@
 // and protocol log read back, and the native engine run on the same lines.
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
-import { existsSync, readFileSync, statSync } from 'node:fs';
-import { extname, join, normalize, resolve } from 'node:path';
+import { copyFileSync, existsSync, readFileSync, statSync } from 'node:fs';
+import { dirname, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
@@ -71,6 +71,15 @@ export async function openPage(
   await page.selectOption('#side', side);
   await idle(page);
   return page;
+}
+
+// A picture of the page's window in build/web-test; with --screenshot
+// (ZELVORA_WEB_SCREENSHOT, the path of web/screenshot.png) also beside the
+// README's picture, under the same name.
+export async function keepScreenshot(page, fileName) {
+  const path = join(outputDir, fileName);
+  await page.screenshot({ path });
+  if (process.env.ZELVORA_WEB_SCREENSHOT) copyFileSync(path, join(dirname(process.env.ZELVORA_WEB_SCREENSHOT), fileName));
 }
 
 export async function idle(page, timeout = 60000) {
