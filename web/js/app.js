@@ -236,7 +236,8 @@ function renderBoardOnly() {
   else ui.board.removeAttribute('aria-activedescendant');
   ui.board.setAttribute('aria-label', `Gomoku board, ${state.game.size} by ${state.game.size}, ${colourName(sideToMove(state.game))} to move`);
   if (ui.boardFrame.classList.contains('zoomed')) {
-    const extent = `${boardExtent(state.game.size)}px`;
+    // 32 px a point at least, and half as large again as the frame.
+    const extent = `${Math.max(boardExtent(state.game.size), Math.round(ui.boardFrame.clientWidth * 1.5))}px`;
     ui.board.style.width = extent;
     ui.board.style.height = extent;
   } else {
@@ -728,7 +729,8 @@ function startNewGame(text) {
 
 // A loaded record becomes the game's line, its last position shown.
 function loadGame(game, times, what) {
-  if (state.descriptor && !state.descriptor.sizes.includes(game.size)) {
+  const range = state.descriptor && state.descriptor.sizeRange;
+  if (range && (game.size < range[0] || game.size > range[1])) {
     setStatus(`Not loaded: ${state.descriptor.name} does not play ${game.size} × ${game.size}. The game on the board is kept.`, 'refused');
     return;
   }
@@ -819,9 +821,10 @@ function applyEngineChoice() {
   state.descriptor = state.engines.find((e) => e.id === ui.engine.value) || null;
   const descriptor = state.descriptor;
   for (const option of ui.size.options) {
-    const allowed = !descriptor || descriptor.sizes.includes(Number(option.value));
+    const size = Number(option.value);
+    const allowed = !descriptor || (size >= descriptor.sizeRange[0] && size <= descriptor.sizeRange[1]);
     option.disabled = !allowed;
-    option.textContent = `${option.value} × ${option.value}${allowed ? '' : ` (not with ${descriptor.name})`}`;
+    option.textContent = `${size} × ${size}${allowed ? '' : ` (not with ${descriptor.name})`}`;
   }
   if (ui.size.selectedOptions[0].disabled) ui.size.value = String(descriptor.sizes[descriptor.sizes.length - 1]);
   for (const option of ui.rule.options) {
@@ -916,7 +919,7 @@ function toggleZoom() {
     // The last stone, else the centre, in the middle of the frame.
     const size = state.game.size;
     const focus = state.game.moves.at(-1) || { x: size / 2, y: size / 2 };
-    const scale = boardExtent(size) / size;
+    const scale = ui.board.getBoundingClientRect().width / size;
     ui.boardFrame.scrollLeft = focus.x * scale - ui.boardFrame.clientWidth / 2;
     ui.boardFrame.scrollTop = focus.y * scale - ui.boardFrame.clientHeight / 2;
   }

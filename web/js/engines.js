@@ -9,9 +9,10 @@ export const EngineCatalogue = [
     name: 'Zelvora Plus',
     script: 'zelvora-plus.js',
     factory: 'ZelvoraPlusModule',
-    // Boards of 5 to 20; freestyle, standard (INFO rule 1), renju (4) and
-    // caro (8).
+    // Boards of 5 to 20 (the list offers the usual two, a loaded record may
+    // bring any); freestyle, standard (INFO rule 1), renju (4) and caro (8).
     sizes: [15, 20],
+    sizeRange: [5, 20],
     rules: [0, 1, 4, 8],
     // Asked for details (INFO show_detail 1), it reports its best move so
     // far while it thinks.
@@ -34,6 +35,7 @@ export const EngineCatalogue = [
     // It plays on 20 x 20 only: it answers START 15 with OK and still plays
     // on its 20 x 20 board, so the page does not offer 15 with it.
     sizes: [20],
+    sizeRange: [20, 20],
     rules: [0],
     details: false,
     takeback: false,

@@ -425,8 +425,10 @@ describe('an engine that reports, takes back, analyses and stops', () => {
   test('Stop ends a long think at once; the report shows while it thinks', async () => {
     const page = await openPage(browser, standIn.url, { engine: 'plus', time: '30000', side: 'none' });
     await page.click('#engine-move');
-    await page.waitForFunction(() => document.getElementById('report-depth').textContent === '1');
-    assert.match(await page.textContent('#thinking-text'), /depth 1/);
+    await page.waitForFunction(() => Number(document.getElementById('report-depth').textContent) >= 1);
+    // Read at once: the stand-in reports a new depth every 120 ms.
+    const shown = await page.evaluate(() => [document.getElementById('report-depth').textContent, document.getElementById('thinking-text').textContent]);
+    assert.match(shown[1], new RegExp(`depth ${shown[0]}: best so far 9,9`));
     const latency = await clickUntilIdle(page);
     assert.ok(latency < 1000, `${latency} ms`);
     assert.deepEqual((await stones(page)).map((s) => s.cell), ['9,9']);

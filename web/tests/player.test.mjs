@@ -369,6 +369,23 @@ describe('the game as a record', () => {
     await page.setInputFiles('#import-psq', small);
     await page.waitForFunction(() => document.getElementById('size').value === '15');
     assert.equal((await stones(page)).map((s) => s.cell).join(' '), '7,7 8,8');
+    // Plus plays any size from 5 to 20: a 9 x 9 record brings its board.
+    await page.selectOption('#engine', 'plus');
+    await page.fill('#moves', 'Piskvorky 9x9, 11:11, 0\n5,5,0\n');
+    await page.click('#load');
+    await idle(page);
+    assert.equal(await page.inputValue('#size'), '9');
+    assert.equal(await page.getAttribute('#board', 'data-size'), '9');
+    assert.deepEqual((await stones(page)).map((s) => s.cell), ['4,4']);
+    // The classic engine plays 20 x 20 only.
+    await page.selectOption('#engine', 'classic');
+    await page.fill('#moves', 'Piskvorky 15x15, 11:11, 0\n8,8,0\n');
+    await page.click('#load');
+    assert.match(await status(page), /Not loaded: Zelvora classic does not play 15 × 15/);
+    await page.selectOption('#engine', 'none');
+    await page.fill('#moves', 'Piskvorky 15x15, 11:11, 0\n8,8,0\n9,9,0\n');
+    await page.click('#load');
+    assert.equal((await stones(page)).length, 2);
     await page.fill('#moves', 'Piskvorky 15x15, 11:11, 0\n8,8,0\n8,8,0\n');
     await page.click('#load');
     assert.match(await status(page), /Not loaded: line 3, move 2 "8,8,0": 7,7 is taken.*The game on the board is kept/);
