@@ -203,6 +203,8 @@ function onEngineMessage(text) {
   }
   const candidate = /^nbest\b/i.test(text) ? parseCandidate(text) : null;
   if (candidate) {
+    // The best candidate's line is a whole report of its search.
+    if (candidate.rank === 1) showReport(parseSearchReport(text), state.cursor, sideToMove(state.game));
     if (state.busy === 'analysis') {
       state.roundFound.push(candidate);
       state.candidates = mergeCandidates(state.completed, state.roundFound);

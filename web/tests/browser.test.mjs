@@ -544,9 +544,10 @@ describe('Zelvora Plus', () => {
     assert.equal(list.length, 5);
     assert.deepEqual(heat[0], [list[0].split(' ')[0], 'hsl(0, 85%, 55%)']);
     assert.match(await status(page), /The 5 best moves for Black/);
-    // The panel shows the engine's last report (its move's, or the n-best
-    // search's once the engine reports while it thinks there too).
-    const report = receivedLines(log).filter((l) => l.startsWith('MESSAGE depth ')).at(-1).split(' ');
+    // The panel shows the engine's last report: the best candidate's line,
+    // or a later one of the search (once the engine reports while it
+    // thinks there too).
+    const report = receivedLines(log).filter((l) => /^MESSAGE (NBEST 1 |depth )/.test(l)).at(-1).split(' ');
     assert.equal(await page.textContent('#report-pv'), report.slice(report.indexOf('pv') + 1).join(' '));
 
     // The picture for the README, at 1280 x 800: the engine's last report,

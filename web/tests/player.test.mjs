@@ -77,6 +77,9 @@ describe('layout', () => {
       await clickCell(page, '9,9');
       await idle(page);
       await assertInView(page, viewport, 'after a move');
+      // On a desktop the page itself never scrolls: the side panel's lower
+      // part does.
+      if (viewport.width > 1000) assert.ok(await page.evaluate(() => document.documentElement.scrollHeight <= innerHeight));
       assert.match(await status(page), /your turn/);
       assert.notEqual(await page.textContent('#report-depth'), '–');
       // The board is as large as the window lets it be: most of the
