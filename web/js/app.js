@@ -574,7 +574,7 @@ async function runAnalysis() {
     const limits = { turnMs: UnlimitedMs, maxDepth: depth, maxNodes: 0, matchMs: state.clocks ? state.clocks.matchMs : 0 };
     const outcome = await withEngine(
       'analysis',
-      depth === 1 ? `${descriptor().name} is analysing the position until you stop it…` : null,
+      depth === 1 ? `${state.descriptor.name} is analysing the position until you stop it…` : null,
       (manager) => manager.candidates(game, CandidateCount, limits, () => !state.stopRequested),
     );
     if (generation !== state.generation) return;
@@ -599,11 +599,9 @@ async function runAnalysis() {
   settled(
     best
       ? `Analysis of ${colourName(side)}'s move, ${rounds} rounds: best ${name(best)} (${best.score.text}${best.depth === undefined ? '' : `, depth ${best.depth}`}).`
-      : `${descriptor().name} reported no candidate.`,
+      : `${state.descriptor.name} reported no candidate.`,
   );
 }
-
-const descriptor = () => state.descriptor;
 
 // Ends an analysis under way and waits for it; true when there was one.
 async function haltAnalysis() {

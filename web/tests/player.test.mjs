@@ -182,10 +182,15 @@ describe('an engine that reports while it thinks (the stand-in)', () => {
       const depths = [...document.querySelectorAll('[data-candidate]')].map((n) => Number(n.dataset.depth));
       return depths.length === 5 && depths.every((d) => d === depths[0]) && depths[0] >= 3;
     });
-    const depths = await page.$$eval('[data-candidate]', (n) => n.map((c) => Number(c.dataset.depth)));
-    const list = await page.$$eval('#candidates li', (items) => items.map((i) => i.textContent));
-    assert.equal(list.length, 5);
+    // Read at once: a new round's candidates come every 80 ms.
+    const [depths, list] = await page.evaluate(() => [
+      [...document.querySelectorAll('[data-candidate]')].map((c) => Number(c.dataset.depth)),
+      [...document.querySelectorAll('#candidates li')].map((i) => i.textContent),
+    ]);
+    assert.ok(list.length >= 5);
+    // The deepest first: the round under way's candidates before the last round's.
     assert.match(list[0], new RegExp(`^10,9 +\\d+ +depth ${depths[0]}$`));
+    assert.deepEqual(depths, [...depths].sort((a, b) => b - a));
     const latency = await clickUntilIdle(page);
     assert.ok(latency < 1000, `${latency} ms`);
     const sent = sentLines(await engineLog(page));
