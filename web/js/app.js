@@ -197,20 +197,26 @@ function onEngineMessage(text) {
   if (state.busy !== 'move' && state.busy !== 'analysis' && state.busy !== 'nbest') return;
   const best = parseRealtimeBest(text);
   if (best) {
-    state.best = best;
+    // In an n-best search it is the best of the candidates left to search.
+    if (state.busy === 'move') state.best = best;
     ui.thinkingText.textContent = thinkingLine();
     return;
   }
   const candidate = /^nbest\b/i.test(text) ? parseCandidate(text) : null;
   if (candidate) {
     // The best candidate's line is a whole report of its search.
-    if (candidate.rank === 1) showReport(parseSearchReport(text), state.cursor, sideToMove(state.game));
+    if (candidate.rank === 1) {
+      showReport(parseSearchReport(text), state.cursor, sideToMove(state.game));
+      state.best = candidate;
+    }
     if (state.busy === 'analysis') {
       state.roundFound.push(candidate);
       state.candidates = mergeCandidates(state.completed, state.roundFound);
+      state.best = state.candidates[0];
       renderBoardOnly();
       renderCandidates();
     }
+    ui.thinkingText.textContent = thinkingLine();
     return;
   }
   const report = parseSearchReport(text);
