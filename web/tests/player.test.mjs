@@ -333,6 +333,14 @@ describe('the game as a record', () => {
       await page.keyboard.press(key);
       assert.equal((await stones(page)).length, ply, key);
     }
+    // The evaluation graph goes to the move under the click.
+    const graph = await box(page, '#eval-graph');
+    await page.click('#eval-graph', { position: { x: 1, y: graph.height / 2 } });
+    assert.equal((await stones(page)).length, 0);
+    await page.click('#eval-graph', { position: { x: graph.width * 0.6, y: graph.height / 2 } });
+    assert.equal((await stones(page)).length, 3);
+    await page.click('#eval-graph', { position: { x: graph.width - 1, y: graph.height / 2 } });
+    assert.equal((await stones(page)).length, 5);
     // From move 3 a new move drops moves 4 and 5.
     await page.click('#move-list [data-ply="3"]');
     await clickCell(page, '0,0');
