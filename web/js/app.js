@@ -527,7 +527,8 @@ function isForbidden(x, y) {
 
 async function analyse() {
   if (state.busy !== 'idle' || !state.descriptor || !state.descriptor.nbest || isOver(state.game)) return;
-  const limits = { turnMs: turnMs(), maxDepth: 0, maxNodes: 0, matchMs: state.clocks ? state.clocks.matchMs : 0 };
+  // No match clock: the game's clock does not bound the engine's analysis.
+  const limits = { turnMs: turnMs(), maxDepth: 0, maxNodes: 0, matchMs: 0 };
   state.best = null;
   const outcome = await withEngine(
     'nbest',
@@ -577,7 +578,7 @@ async function runAnalysis() {
   for (let depth = 1; depth <= MaxAnalysisDepth; depth++) {
     state.analysisDepth = depth;
     state.roundFound = [];
-    const limits = { turnMs: UnlimitedMs, maxDepth: depth, maxNodes: 0, matchMs: state.clocks ? state.clocks.matchMs : 0 };
+    const limits = { turnMs: UnlimitedMs, maxDepth: depth, maxNodes: 0, matchMs: 0 };
     const outcome = await withEngine(
       'analysis',
       depth === 1 ? `${state.descriptor.name} is analysing the position until you stop it…` : null,

@@ -100,9 +100,9 @@ export function createManager(descriptor, { onLine = () => {}, onMessage = () =>
     if (descriptor.details) await setInfo('show_detail', 1);
   };
 
+  // A game on the engine's board of the game's size.
   const ready = async (game, matchMs) => {
     if (!engine || !sync || sync.size !== game.size) await start(game, matchMs);
-    else await setInfo('timeout_match', matchMs);
   };
 
   // The lines that bring the engine's board to the game and ask for a move.
@@ -145,6 +145,7 @@ export function createManager(descriptor, { onLine = () => {}, onMessage = () =>
       await setInfo('max_depth', 0);
       await setInfo('max_node', maxNodes);
       const lines = await moveRequest(game, matchMs);
+      await setInfo('timeout_match', matchMs);
       if (matchMs > 0 && leftMs !== null) await setInfo('time_left', Math.max(0, Math.round(leftMs)));
       let replies = [];
       for (const line of lines) replies = (await send(line)).lines;
@@ -192,6 +193,7 @@ export function createManager(descriptor, { onLine = () => {}, onMessage = () =>
     // (a Stop came meanwhile) and gives no candidate.
     async candidates(game, count, { turnMs, maxDepth = 0, maxNodes = 0, matchMs = 0 }, mayStart = () => true) {
       await ready(game, matchMs);
+      await setInfo('timeout_match', matchMs);
       await setInfo('timeout_turn', turnMs);
       await setInfo('max_depth', maxDepth);
       await setInfo('max_node', maxNodes);

@@ -291,6 +291,21 @@ describe('an engine that reports while it thinks (the stand-in)', () => {
     assert.ok(sent.includes('INFO max_node 10000'));
     const turn = sent.indexOf('TURN 9,9');
     assert.equal(sent[turn - 1], 'INFO time_left 60000');
+    // The game's clock does not bound an analysis; the next move has it again.
+    await page.selectOption('#side', 'none');
+    await page.click('#analyse');
+    await idle(page);
+    await page.click('#engine-move');
+    await idle(page);
+    const more = sentLines(await engineLog(page)).slice(turn + 1);
+    const nbest = more.indexOf('YXNBEST 5');
+    assert.ok(more.slice(0, nbest).includes('INFO timeout_match 0'), more.join(' / '));
+    const board = more.lastIndexOf('BOARD');
+    assert.deepEqual(more.slice(nbest + 1).filter((l) => /^INFO (timeout_match|time_left)/.test(l)), ['INFO timeout_match 60000', 'INFO time_left 55000']);
+    assert.ok(board > nbest);
+    await page.click('#undo');
+    await idle(page);
+    await page.selectOption('#side', 'white');
     await page.waitForFunction(() => document.querySelector('#clock-black .clock-time').textContent === '0:55');
     assert.equal(await page.getAttribute('#clock-black', 'data-running'), 'yes');
     await page.evaluate(() => (window.testNow += 56000));
