@@ -85,6 +85,8 @@ const state = {
   analysisDepth: 0,
   completed: null,
   roundFound: [],
+  // Where the move list's steps go while an analysis ends, or null.
+  navTarget: null,
   candidates: null,
   // Black's forbidden points in the position shown, and that position's key.
   forbidden: null,
@@ -556,10 +558,11 @@ function mergeCandidates(completed, found) {
 // The analysis: n-best rounds at depth 1, 2, 3 ... with the turn's time
 // unbounded, each round's candidates searched alike, until Stop.
 function analyseLive() {
-  if (state.busy === 'analysis') {
-    stopEngine();
-    return;
-  }
+  if (state.busy === 'analysis') stopEngine();
+  else startAnalysis();
+}
+
+function startAnalysis() {
   const descriptor = state.descriptor;
   if (state.busy !== 'idle' || !descriptor || !descriptor.nbest || !descriptor.limits || isOver(state.game)) return;
   state.analysisRun = runAnalysis();
@@ -610,12 +613,17 @@ async function runAnalysis() {
   );
 }
 
-// Ends an analysis under way and waits for it; true when there was one.
+// Ends the analysis under way and waits for it; true when there was one.
+// Another change of position may start a new one meanwhile: that one ends
+// too.
 async function haltAnalysis() {
-  if (state.busy !== 'analysis') return false;
-  stopEngine();
-  await state.analysisRun;
-  return true;
+  let halted = false;
+  while (state.busy === 'analysis') {
+    halted = true;
+    stopEngine();
+    await state.analysisRun;
+  }
+  return halted;
 }
 
 // ---- The player's moves ------------------------------------------------------
@@ -630,8 +638,9 @@ async function clickCell(x, y, pointer = 'mouse') {
     if (moveProblem(state.game, x, y) || isForbidden(x, y)) return refuseMove(x, y);
     if (needsConfirmation(pointer) && !samePoint(state.pending, { x, y })) return propose(x, y);
     await haltAnalysis();
+    if (moveProblem(state.game, x, y)) return refuseMove(x, y);
     playHere(x, y, false);
-    analyseLive();
+    startAnalysis();
     return;
   }
   if (state.busy !== 'idle') {
@@ -692,17 +701,25 @@ async function undo() {
 // ---- Navigation ----------------------------------------------------------------
 
 async function goTo(ply) {
-  if (ply === state.cursor || ply < 0 || ply > state.line.length) return;
+  const target = Math.max(0, Math.min(ply, state.line.length));
+  // Steps taken while an analysis ends count from where the last one goes.
+  state.navTarget = target;
   const analysing = await haltAnalysis();
+  if (state.navTarget !== target) return;
+  state.navTarget = null;
   if (state.busy !== 'idle') {
     setStatus('Not now: the engine is busy; wait for it or press Stop.', 'refused');
     return;
   }
-  showPosition(ply);
-  settled();
-  if (analysing && !isOver(state.game)) analyseLive();
+  if (target !== state.cursor) {
+    showPosition(target);
+    settled();
+  }
+  if (analysing) startAnalysis();
   else refreshForbidden();
 }
+
+const stepBy = (delta) => goTo((state.navTarget ?? state.cursor) + delta);
 
 // ---- Games and records ------------------------------------------------------
 
@@ -896,8 +913,8 @@ function onPageKey(event) {
   const target = event.target;
   if (target && target.closest && target.closest('input, select, textarea, #board')) return;
   const steps = {
-    ArrowLeft: () => goTo(state.cursor - 1),
-    ArrowRight: () => goTo(state.cursor + 1),
+    ArrowLeft: () => stepBy(-1),
+    ArrowRight: () => stepBy(1),
     Home: () => goTo(0),
     End: () => goTo(state.line.length),
     Escape: () => (ui.logDrawer.hidden ? stopEngine() : toggleLog(false)),
@@ -958,8 +975,8 @@ function wire() {
     render();
   });
   ui.first.addEventListener('click', () => goTo(0));
-  ui.back.addEventListener('click', () => goTo(state.cursor - 1));
-  ui.forward.addEventListener('click', () => goTo(state.cursor + 1));
+  ui.back.addEventListener('click', () => stepBy(-1));
+  ui.forward.addEventListener('click', () => stepBy(1));
   ui.last.addEventListener('click', () => goTo(state.line.length));
   ui.moveList.addEventListener('click', (event) => {
     const button = event.target.closest('[data-ply]');

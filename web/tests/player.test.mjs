@@ -235,6 +235,25 @@ describe('an engine that reports while it thinks (the stand-in)', () => {
     await page.context().close();
   });
 
+  test('steps through the move list during an analysis: it follows to where the steps end', async () => {
+    const page = await openPage(browser, standIn.url, { engine: 'plus', side: 'none' });
+    await page.fill('#moves', '9,9 10,10 9,10 10,9 8,8');
+    await page.click('#load');
+    await page.click('#analyse-live');
+    await page.waitForSelector('[data-candidate]');
+    await page.click('#position');
+    for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowLeft');
+    await page.waitForFunction(() => document.querySelectorAll('[data-stone]').length === 2 && document.querySelectorAll('[data-candidate]').length > 0);
+    assert.equal(await page.getAttribute('body', 'data-thinking'), 'analysis');
+    const sent = sentLines(await engineLog(page));
+    assert.deepEqual(sent.slice(sent.lastIndexOf('YXBOARD')).slice(0, 4), ['YXBOARD', '9,9,1', '10,10,2', 'DONE']);
+    await page.keyboard.press('Escape');
+    await idle(page, 3000);
+    assert.match(await page.textContent('#position'), /Move 2 of 5/);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
   test('undo of the engine’s opening move: the engine opens again', async () => {
     const page = await openPage(browser, standIn.url, { engine: 'plus', time: '500', side: 'black' });
     assert.deepEqual((await stones(page)).map((s) => s.cell), ['9,9']);
