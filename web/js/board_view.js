@@ -1,9 +1,14 @@
 // The board as SVG: grid, coordinates along the edges, stones (with their
-// move numbers on request), the last move, the winning line and the heat map
-// of an n-best analysis. Every colour is an attribute of the drawing itself,
-// not page CSS, so the same SVG turns into a PNG picture unchanged.
+// move numbers on request), the last move, the winning line, the heat map
+// of an n-best analysis, Black's forbidden points, the principal variation
+// as numbered ghost stones, a stone waiting for its confirmation and the
+// keyboard's cursor. Every colour is an attribute of the drawing itself,
+// not page CSS, so the same SVG turns into a PNG picture unchanged. Each
+// point is a grid cell for screen readers, named and described.
 
-import { colourOfMove, Black } from './game.js';
+import { colourName, colourOfMove, moveAt, sideToMove, Black } from './game.js';
+import { candidateDepth, isProven } from './messages.js';
+import { columnName, pointName, rowName } from './record.js';
 
 const SvgNamespace = 'http://www.w3.org/2000/svg';
 export const CellSize = 32;
@@ -22,6 +27,9 @@ const Colours = {
   numberOnWhite: '#1d1d1f',
   lastMove: '#d62d20',
   winLine: '#d62d20',
+  forbidden: '#c0392b',
+  cursor: '#1565c0',
+  shallow: '#a8a8a8',
 };
 
 function element(name, attributes, parent) {
@@ -59,7 +67,7 @@ export function heatColour(share) {
   return `hsl(${hue}, 85%, 55%)`;
 }
 
-function drawGrid(svg, size) {
+function drawGrid(svg, size, coords) {
   const extent = boardExtent(size);
   element('rect', { x: 0, y: 0, width: extent, height: extent, fill: Colours.wood }, svg);
   const grid = element('g', { stroke: Colours.grid, 'stroke-width': 1, 'stroke-linecap': 'square' }, svg);
@@ -76,21 +84,38 @@ function drawGrid(svg, size) {
     svg,
   );
   for (let i = 0; i < size; i++) {
-    text(String(i), { x: point(i), y: Margin / 2 + 4, 'data-label': `x${i}` }, labels);
-    text(String(i), { x: point(i), y: extent - Margin / 2 + 8 }, labels);
-    text(String(i), { x: Margin / 2 - 2, y: point(i) + 4, 'data-label': `y${i}` }, labels);
-    text(String(i), { x: extent - Margin / 2 + 2, y: point(i) + 4 }, labels);
+    const column = columnName(i, size, coords);
+    const row = rowName(i, size, coords);
+    text(column, { x: point(i), y: Margin / 2 + 4, 'data-label': `x${i}` }, labels);
+    text(column, { x: point(i), y: extent - Margin / 2 + 8 }, labels);
+    text(row, { x: Margin / 2 - 2, y: point(i) + 4, 'data-label': `y${i}` }, labels);
+    text(row, { x: extent - Margin / 2 + 2, y: point(i) + 4 }, labels);
   }
+}
+
+// The heat map's colour share of each candidate: its score among those
+// searched as deep as the deepest (proven ones at the ends), or null for a
+// candidate searched less deep, whose score does not compare.
+export function heatShares(candidates) {
+  const depths = candidates.map(candidateDepth).filter(Number.isFinite);
+  const top = depths.length > 0 ? Math.max(...depths) : null;
+  const comparable = candidates.filter((c) => !isProven(c.score) && (top === null || candidateDepth(c) === top));
+  const values = comparable.map((c) => c.score.value);
+  const best = Math.max(...values);
+  const worst = Math.min(...values);
+  return candidates.map((c) => {
+    if (isProven(c.score)) return c.score.value > 0 ? 1 : 0;
+    if (top !== null && candidateDepth(c) !== top) return null;
+    return best === worst ? 1 : (c.score.value - worst) / (best - worst);
+  });
 }
 
 function drawCandidates(svg, candidates) {
   if (!candidates || candidates.length === 0) return;
-  const values = candidates.map((c) => c.score.value);
-  const best = Math.max(...values);
-  const worst = Math.min(...values);
+  const shares = heatShares(candidates);
   const layer = element('g', { 'data-layer': 'heat' }, svg);
-  for (const candidate of candidates) {
-    const share = best === worst ? 1 : (candidate.score.value - worst) / (best - worst);
+  for (const [i, candidate] of candidates.entries()) {
+    const share = shares[i];
     const cx = point(candidate.x);
     const cy = point(candidate.y);
     element(
@@ -101,18 +126,87 @@ function drawCandidates(svg, candidates) {
         width: CellSize - 2,
         height: CellSize - 2,
         rx: 4,
-        fill: heatColour(share),
+        fill: share === null ? Colours.shallow : heatColour(share),
         'fill-opacity': 0.8,
         'data-candidate': `${candidate.x},${candidate.y}`,
+        'data-depth': candidate.depth === undefined ? '' : candidate.depth,
       },
       layer,
     );
     text(
       candidate.score.text.replace(/^win in /, 'W').replace(/^loss in /, 'L'),
-      { x: cx, y: cy + 4, 'font-size': 10, 'font-family': 'DejaVu Sans, Arial, sans-serif', 'text-anchor': 'middle', fill: '#111' },
+      { x: cx, y: cy + 1, 'font-size': 10, 'font-family': 'DejaVu Sans, Arial, sans-serif', 'text-anchor': 'middle', fill: '#111' },
       layer,
     );
+    if (candidate.depth !== undefined)
+      text(
+        `d${candidate.depth}`,
+        { x: cx, y: cy + 11, 'font-size': 8, 'font-family': 'DejaVu Sans, Arial, sans-serif', 'text-anchor': 'middle', fill: '#222' },
+        layer,
+      );
   }
+}
+
+// Black's forbidden points under renju: a red cross on each.
+function drawForbidden(svg, forbidden) {
+  if (!forbidden || forbidden.length === 0) return;
+  const layer = element('g', { 'data-layer': 'forbidden', stroke: Colours.forbidden, 'stroke-width': 2.5 }, svg);
+  const arm = CellSize * 0.2;
+  for (const { x, y } of forbidden) {
+    const mark = element('g', { 'data-forbidden': `${x},${y}` }, layer);
+    element('line', { x1: point(x) - arm, y1: point(y) - arm, x2: point(x) + arm, y2: point(y) + arm }, mark);
+    element('line', { x1: point(x) - arm, y1: point(y) + arm, x2: point(x) + arm, y2: point(y) - arm }, mark);
+  }
+}
+
+// Translucent stones, numbered from 1: the principal variation from the
+// side to move, or the stone a tap has put down for confirmation.
+function drawGhosts(svg, game, ghosts, attribute) {
+  if (!ghosts || ghosts.length === 0) return;
+  const layer = element('g', { 'data-layer': attribute, 'pointer-events': 'none' }, svg);
+  const first = sideToMove(game);
+  ghosts.forEach((move, i) => {
+    if (moveAt(game, move.x, move.y) >= 0) return;
+    const black = (first + i) % 2 === Black;
+    const stone = element('g', { [`data-${attribute}`]: `${move.x},${move.y}`, 'data-colour': black ? 'black' : 'white', opacity: 0.55 }, layer);
+    element(
+      'circle',
+      { cx: point(move.x), cy: point(move.y), r: StoneRadius, fill: black ? Colours.black : Colours.white, stroke: black ? Colours.blackEdge : Colours.whiteEdge },
+      stone,
+    );
+    if (attribute === 'ghost')
+      text(
+        String(i + 1),
+        {
+          x: point(move.x),
+          y: point(move.y) + 4,
+          'font-size': 12,
+          'font-family': 'DejaVu Sans, Arial, sans-serif',
+          'font-weight': 'bold',
+          'text-anchor': 'middle',
+          fill: black ? Colours.numberOnBlack : Colours.numberOnWhite,
+        },
+        stone,
+      );
+  });
+}
+
+function drawCursor(svg, cursor) {
+  if (!cursor) return;
+  element(
+    'rect',
+    {
+      x: point(cursor.x) - CellSize / 2 + 2,
+      y: point(cursor.y) - CellSize / 2 + 2,
+      width: CellSize - 4,
+      height: CellSize - 4,
+      fill: 'none',
+      stroke: Colours.cursor,
+      'stroke-width': 2.5,
+      'data-cursor': `${cursor.x},${cursor.y}`,
+    },
+    svg,
+  );
 }
 
 function drawStones(svg, game, showNumbers) {
@@ -196,39 +290,67 @@ function drawWinningLine(svg, game, beneath) {
   for (const cell of line) element('circle', { cx: point(cell.x), cy: point(cell.y), r: StoneRadius - 1 }, rings);
 }
 
-// One transparent target a cell, for clicks; left out of the picture.
-function drawTargets(svg, size) {
+// What a screen reader says of a point: its name, then the stone on it
+// and its move, or that it is empty (and forbidden for Black, if so).
+export function describePoint(game, x, y, coords, forbiddenKeys = new Set()) {
+  const name = pointName(x, y, game.size, coords);
+  const index = moveAt(game, x, y);
+  if (index >= 0) return `${name}, ${colourName(colourOfMove(index)).toLowerCase()} stone, move ${index + 1}`;
+  return `${name}, empty${forbiddenKeys.has(`${x},${y}`) ? ', forbidden for Black' : ''}`;
+}
+
+// One transparent target a cell, for clicks and for screen readers (a row
+// of grid cells a board row); left out of the picture.
+function drawTargets(svg, game, coords, forbidden) {
+  const forbiddenKeys = new Set((forbidden || []).map((p) => `${p.x},${p.y}`));
   const layer = element('g', { 'data-layer': 'targets', fill: 'transparent' }, svg);
-  for (let y = 0; y < size; y++)
-    for (let x = 0; x < size; x++)
+  for (let y = 0; y < game.size; y++) {
+    const row = element('g', { role: 'row' }, layer);
+    for (let x = 0; x < game.size; x++)
       element(
         'rect',
-        { x: point(x) - CellSize / 2, y: point(y) - CellSize / 2, width: CellSize, height: CellSize, 'data-cell': `${x},${y}` },
-        layer,
+        {
+          x: point(x) - CellSize / 2,
+          y: point(y) - CellSize / 2,
+          width: CellSize,
+          height: CellSize,
+          'data-cell': `${x},${y}`,
+          id: `cell-${x}-${y}`,
+          role: 'gridcell',
+          'aria-label': describePoint(game, x, y, coords, forbiddenKeys),
+        },
+        row,
       );
+  }
 }
 
 // Draws the whole board into `svg` anew.
-export function renderBoard(svg, { game, showNumbers = false, candidates = null }) {
+export function renderBoard(
+  svg,
+  { game, showNumbers = false, candidates = null, coords = 'protocol', forbidden = null, ghosts = null, pending = null, cursor = null },
+) {
   while (svg.firstChild) svg.removeChild(svg.firstChild);
   const extent = boardExtent(game.size);
   svg.setAttribute('viewBox', `0 0 ${extent} ${extent}`);
   svg.setAttribute('data-size', String(game.size));
-  drawGrid(svg, game.size);
+  drawGrid(svg, game.size, coords);
   drawCandidates(svg, candidates);
+  drawForbidden(svg, forbidden);
   drawWinningLine(svg, game, true);
   drawStones(svg, game, showNumbers);
   drawWinningLine(svg, game, false);
   drawLastMove(svg, game, showNumbers);
-  drawTargets(svg, game.size);
+  drawGhosts(svg, game, ghosts, 'ghost');
+  drawGhosts(svg, game, pending ? [pending] : null, 'pending');
+  drawCursor(svg, cursor);
+  drawTargets(svg, game, coords, forbidden);
 }
 
 // The board as a PNG picture: the SVG without its click targets, drawn onto
 // a canvas `scale` times its own size. Resolves with a PNG Blob.
 export function boardPicture(svg, scale = 2) {
   const copy = svg.cloneNode(true);
-  const targets = copy.querySelector('[data-layer="targets"]');
-  if (targets) targets.remove();
+  for (const layer of copy.querySelectorAll('[data-layer="targets"], [data-layer="pending"], [data-cursor]')) layer.remove();
   const extent = Number(svg.getAttribute('viewBox').split(' ')[2]);
   copy.setAttribute('xmlns', SvgNamespace);
   copy.setAttribute('width', String(extent));

@@ -1,8 +1,32 @@
-// The engines the page can play against and what each can do. An engine is
-// offered once its WebAssembly module is there (scripts/build-web.sh copies
-// every module it built); all of them speak through the same worker.
+// The engines the page can play against and what each can do, the default
+// first. An engine is offered once its WebAssembly module is there
+// (scripts/build-web.sh copies every module it built); all of them speak
+// through the same worker.
 
 export const EngineCatalogue = [
+  {
+    id: 'plus',
+    name: 'Zelvora Plus',
+    script: 'zelvora-plus.js',
+    factory: 'ZelvoraPlusModule',
+    // Boards of 5 to 20 (the list offers the usual two, a loaded record may
+    // bring any); freestyle, standard (INFO rule 1), renju (4) and caro (8).
+    sizes: [15, 20],
+    sizeRange: [5, 20],
+    rules: [0, 1, 4, 8],
+    // Asked for details (INFO show_detail 1), it reports its best move so
+    // far while it thinks.
+    details: true,
+    takeback: true,
+    stop: true,
+    nbest: true,
+    // YXSHOWFORBID names Black's forbidden points under renju.
+    forbid: true,
+    // INFO max_node and max_depth bound its search (the playing levels and
+    // the analysis's rounds).
+    limits: true,
+    note: 'reports its search while it thinks; stop, analysis, every rule',
+  },
   {
     id: 'classic',
     name: 'Zelvora classic',
@@ -11,31 +35,15 @@ export const EngineCatalogue = [
     // It plays on 20 x 20 only: it answers START 15 with ERROR, so the page
     // does not offer 15 with it.
     sizes: [20],
+    sizeRange: [20, 20],
     rules: [0],
     details: false,
     takeback: false,
     stop: false,
     nbest: false,
+    forbid: false,
+    limits: false,
     note: 'plays freestyle on 20 × 20 only; no stop, no analysis',
-  },
-  {
-    id: 'plus',
-    name: 'Zelvora Plus',
-    script: 'zelvora-plus.js',
-    factory: 'ZelvoraPlusModule',
-    // Boards of 5 to 20; freestyle, standard (INFO rule 1), renju (4) and
-    // caro (8). The page does not offer renju yet: its own judge of the
-    // game (js/game.js) knows neither Black's forbidden points nor renju's
-    // five.
-    sizes: [15, 20],
-    rules: [0, 1, 8],
-    // Asked for details (INFO show_detail 1), it reports its best move so
-    // far while it thinks.
-    details: true,
-    takeback: true,
-    stop: true,
-    nbest: true,
-    note: 'reports depth, evaluation and principal variation; stop and analysis',
   },
 ];
 

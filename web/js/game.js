@@ -8,10 +8,13 @@ export const Black = 0;
 export const White = 1;
 
 // The protocol's rule numbers the page knows: freestyle (five or more wins),
-// standard (exactly five wins) and caro (more than five wins, exactly five
-// unless the other side's stones shut both ends; the edge shuts nothing).
+// standard (exactly five wins), renju (Black exactly five, White five or
+// more; Black's forbidden points are the engine's to name) and caro (more
+// than five wins, exactly five unless the other side's stones shut both
+// ends; the edge shuts nothing).
 export const RuleFreestyle = 0;
 export const RuleExactFive = 1;
+export const RuleRenju = 4;
 export const RuleCaro = 8;
 
 const Directions = [
@@ -64,7 +67,7 @@ export function playMove(game, x, y) {
   const index = game.moves.length;
   game.moves.push({ x, y });
   game.cells[y * game.size + x] = index;
-  const line = winningLine(game, x, y);
+  const line = winningLineOfMove(game, x, y);
   if (line) game.result = { winner: colourOfMove(index), line };
   else if (game.moves.length === game.size * game.size) game.result = { draw: true };
 }
@@ -114,8 +117,25 @@ export function winningLine(game, x, y) {
   return null;
 }
 
+// Renju judges each colour's row by another rule: Black's by exact five,
+// White's by freestyle.
+function winningLineOfMove(game, x, y) {
+  if (game.rule !== RuleRenju) return winningLine(game, x, y);
+  const black = colourOfMove(moveAt(game, x, y)) === Black;
+  return winningLine({ ...game, rule: black ? RuleExactFive : RuleFreestyle }, x, y);
+}
+
+// The position after `moves`, played in order on a fresh board; the caller
+// knows them to be legal (they come from a game already played).
+export function gameFromMoves(size, rule, moves) {
+  const game = newGame(size, rule);
+  for (const move of moves) playMove(game, move.x, move.y);
+  return game;
+}
+
 export function describeResult(result) {
   if (result.draw) return 'the board is full, a draw';
+  if (result.timeout !== undefined) return `${colourName(result.timeout)} ran out of time, ${colourName(result.winner)} wins`;
   return `${colourName(result.winner)} has five in a row`;
 }
 

@@ -13,6 +13,10 @@
 // the first move the line names, its score the ev). While it thinks, once
 // asked for details (INFO show_detail 1), Plus writes the best move so far:
 //   MESSAGE REALTIME BEST 9,7
+// and, after every finished iteration and at least every 500 ms, the same
+// search report it writes before its move (the last before the move is the
+// move's). YXSHOWFORBID is answered by Black's forbidden points under renju,
+// two digits of x and two of y each: FORBID 07071211 (7,7 and 12,11).
 
 const MoveText = /^(\d+),(\d+)$/;
 // Larger than any evaluation, so that every proven result sorts past them.
@@ -132,7 +136,27 @@ export function parseSearchReport(text) {
   }
   if (report.depth === undefined && report.evaluation === undefined) return null;
   report.move = firstMove;
+  // "9-12": the iterations done and the deepest ply reached.
+  const depths = /^(\d+)(?:-(\d+))?$/.exec(report.depth || '');
+  if (depths) {
+    report.iterations = Number(depths[1]);
+    if (depths[2] !== undefined) report.selDepth = Number(depths[2]);
+  }
   return report;
+}
+
+export function isProven(score) {
+  return Math.abs(score.value) > ProvenScore / 2;
+}
+
+// How the page turns an evaluation into the chance that the side it is
+// for wins: a logistic curve, EvalScale points giving about 73%; a proven
+// result is certain. A picture for the player, not a measured rate.
+export const EvalScale = 300;
+
+export function winChance(score) {
+  if (isProven(score)) return score.value > 0 ? 1 : 0;
+  return 1 / (1 + Math.exp(-score.value / EvalScale));
 }
 
 // One candidate of an n-best report: { x, y, score, rank }, or null when the
@@ -143,7 +167,27 @@ export function parseCandidate(text) {
   if (!report || !report.move || !report.evaluation) return null;
   const ranked = NBestRank.exec(text.trim());
   const rank = ranked && parseMove(ranked[2]) ? Number(ranked[1]) : undefined;
-  return { x: report.move.x, y: report.move.y, score: report.evaluation, rank };
+  return { x: report.move.x, y: report.move.y, score: report.evaluation, rank, depth: report.iterations };
+}
+
+// The depth a candidate's score stands for when candidates are compared: a
+// proven result holds at any depth, a win above all, a loss below all.
+export function candidateDepth(candidate) {
+  if (isProven(candidate.score)) return candidate.score.value > 0 ? Infinity : -Infinity;
+  return candidate.depth === undefined ? 0 : candidate.depth;
+}
+
+const Forbid = /^FORBID\s*(\d*)\s*$/i;
+
+// The points of a YXSHOWFORBID answer ("FORBID 07071211"), or null when the
+// line is no such answer.
+export function parseForbid(line) {
+  const match = Forbid.exec(line.trim());
+  if (!match || match[1].length % 4 !== 0) return null;
+  const points = [];
+  for (let i = 0; i < match[1].length; i += 4)
+    points.push({ x: Number(match[1].slice(i, i + 2)), y: Number(match[1].slice(i + 2, i + 4)) });
+  return points;
 }
 
 const NBestRank = /^nbest\s+(\d+):?\s+(\S+)/i;
@@ -163,9 +207,17 @@ export function collectCandidates(messageTexts) {
     const candidate = parseCandidate(text);
     if (candidate) byCell.set(`${candidate.x},${candidate.y}`, candidate);
   }
-  // The best score first; between equal scores the engine's own order.
+  return rankCandidates([...byCell.values()]);
+}
+
+// Candidates in the order the heat map shows them: the deeper searched
+// first (scores compare only at equal depth), then the best score, then the
+// engine's own order.
+export function rankCandidates(candidates) {
   const order = (c) => (c.rank === undefined ? Infinity : c.rank);
-  return [...byCell.values()].sort((a, b) => b.score.value - a.score.value || order(a) - order(b));
+  return [...candidates].sort(
+    (a, b) => candidateDepth(b) - candidateDepth(a) || b.score.value - a.score.value || order(a) - order(b),
+  );
 }
 
 export function describeReport(report) {
@@ -173,6 +225,7 @@ export function describeReport(report) {
   if (report.depth !== undefined) parts.push(`depth ${report.depth}`);
   if (report.evaluation) parts.push(`evaluation ${report.evaluation.text}`);
   if (report.nodes !== undefined) parts.push(`${report.nodes} nodes`);
+  if (report.speed !== undefined) parts.push(`${report.speed} nodes/s`);
   if (report.timeMs !== undefined) parts.push(`${report.timeMs} ms`);
   if (report.pv.length > 0) parts.push(`pv ${report.pv.map((m) => `${m.x},${m.y}`).join(' ')}`);
   return parts.join(', ');

@@ -3,13 +3,17 @@
 // builds them into build/web, served from 127.0.0.1.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
+  assertPanelShows,
   clickCell,
+  clickUntilIdle,
+  lastReport,
   engineLog,
   idle,
+  keepScreenshot,
   launchBrowser,
   nativeEngine,
   nativePlus,
@@ -377,9 +381,10 @@ describe('an engine that reports, takes back, analyses and stops', () => {
     await clickCell(page, '14,14');
     await idle(page);
     assert.deepEqual((await stones(page)).map((s) => s.cell), ['0,0', '7,7', '14,14', '7,6']);
-    assert.equal(await page.textContent('#report-depth'), '7-12');
-    assert.equal(await page.textContent('#report-evaluation'), '25');
-    assert.equal(await page.textContent('#report-pv'), '7,6 6,7');
+    // The panel holds the report of the move, the last before it.
+    const report = await lastReport(page);
+    assert.equal(report.at(-2), '7,6');
+    await assertPanelShows(page, report, assert);
 
     await page.click('#undo');
     await idle(page);
@@ -420,12 +425,12 @@ describe('an engine that reports, takes back, analyses and stops', () => {
   test('Stop ends a long think at once; the report shows while it thinks', async () => {
     const page = await openPage(browser, standIn.url, { engine: 'plus', time: '30000', side: 'none' });
     await page.click('#engine-move');
-    await page.waitForFunction(() => document.getElementById('report-depth').textContent === '1-1');
-    assert.match(await page.textContent('#thinking-text'), /depth 1-1/);
-    const asked = Date.now();
-    await page.click('#stop');
-    await idle(page, 1000);
-    assert.ok(Date.now() - asked < 1000);
+    await page.waitForFunction(() => Number(document.getElementById('report-depth').textContent) >= 1);
+    // Read at once: the stand-in reports a new depth every 120 ms.
+    const shown = await page.evaluate(() => [document.getElementById('report-depth').textContent, document.getElementById('thinking-text').textContent]);
+    assert.match(shown[1], new RegExp(`depth ${shown[0]}: best so far 9,9`));
+    const latency = await clickUntilIdle(page);
+    assert.ok(latency < 1000, `${latency} ms`);
     assert.deepEqual((await stones(page)).map((s) => s.cell), ['9,9']);
     assert.deepEqual(page.errors, []);
     await page.context().close();
@@ -462,10 +467,7 @@ describe('Zelvora Plus', () => {
     assert.deepEqual(received.filter((l) => /^\d+,\d+$/.test(l)), board.filter((s) => s.colour === 'white').map((s) => s.cell));
     const reports = received.filter((l) => /^MESSAGE depth /.test(l));
     assert.equal(reports.length, board.length / 2);
-    const last = reports.at(-1).split(' ');
-    assert.equal(await page.textContent('#report-depth'), last[2]);
-    assert.equal(await page.textContent('#report-evaluation'), last.slice(4, last.indexOf('n')).join(' '));
-    assert.equal(await page.textContent('#report-pv'), last.slice(last.indexOf('pv') + 1).join(' '));
+    await assertPanelShows(page, reports.at(-1).split(' '), assert);
     const sent = sentLines(log);
     assert.deepEqual(sent.slice(0, 5), ['START 15', 'INFO timeout_match 0', 'INFO rule 0', 'INFO show_detail 1', 'INFO timeout_turn 500']);
     assert.equal(sent.filter((l) => l.startsWith('START')).length, 1, 'one game, one START');
@@ -481,10 +483,8 @@ describe('Zelvora Plus', () => {
     // While it thinks: its best move so far, from its live reports.
     await page.waitForFunction(() => /best so far \d+,\d+/.test(document.getElementById('thinking-text').textContent));
     assert.equal(await page.isDisabled('#stop'), false);
-    const asked = Date.now();
-    await page.click('#stop');
-    await idle(page, 1000);
-    assert.ok(Date.now() - asked < 1000);
+    const latency = await clickUntilIdle(page);
+    assert.ok(latency < 1000, `${latency} ms`);
     assert.equal((await stones(page)).length, 6);
     assert.notEqual(await page.textContent('#report-depth'), '–');
     assert.ok(sentLines(await engineLog(page)).includes('YXSTOP'));
@@ -544,15 +544,20 @@ describe('Zelvora Plus', () => {
     assert.equal(list.length, 5);
     assert.deepEqual(heat[0], [list[0].split(' ')[0], 'hsl(0, 85%, 55%)']);
     assert.match(await status(page), /The 5 best moves for Black/);
-    // The panel still shows the report of the engine's move.
-    const report = receivedLines(log).filter((l) => l.startsWith('MESSAGE depth ')).at(-1).split(' ');
+    // The panel shows the engine's last report: the best candidate's line,
+    // or a later one of the search (once the engine reports while it
+    // thinks there too).
+    const report = receivedLines(log).filter((l) => /^MESSAGE (NBEST 1 |depth )/.test(l)).at(-1).split(' ');
     assert.equal(await page.textContent('#report-pv'), report.slice(report.indexOf('pv') + 1).join(' '));
 
-    // The picture for the README: the engine's last report, the heat map,
-    // move numbers on, the protocol log open.
-    await page.click('summary');
-    await page.screenshot({ path: join(outputDir, 'screenshot.png'), fullPage: true });
-    if (process.env.ZELVORA_WEB_SCREENSHOT) copyFileSync(join(outputDir, 'screenshot.png'), process.env.ZELVORA_WEB_SCREENSHOT);
+    // The picture for the README, at 1280 x 800: the engine's last report,
+    // the heat map with its depths, move numbers on, the move list and the
+    // evaluation graph; then the protocol log, a drawer over the panel.
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.$eval('.more', (panel) => (panel.scrollTop = 0));
+    await keepScreenshot(page, 'screenshot.png');
+    await page.click('#open-log');
+    assert.equal(await page.isVisible('#log'), true);
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });

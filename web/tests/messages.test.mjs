@@ -75,13 +75,13 @@ test('n-best lines give one candidate a cell, best first', () => {
 test("Plus's own lines are read exactly", () => {
   const reports = [
     ['depth 5-7 ev -336 n 20000 n/s 289855 tm 69 pv 6,7 10,6 7,8 9,5 6,8 9,8',
-      { depth: '5-7', evaluation: { text: '-336', value: -336 }, nodes: 20000, speed: 289855, timeMs: 69, pv: '6,7 10,6 7,8 9,5 6,8 9,8' }],
+      { depth: '5-7', iterations: 5, selDepth: 7, evaluation: { text: '-336', value: -336 }, nodes: 20000, speed: 289855, timeMs: 69, pv: '6,7 10,6 7,8 9,5 6,8 9,8' }],
     ['depth 0-0 ev win in 3 n 1 n/s 1 tm 0 pv 5,4',
-      { depth: '0-0', evaluation: { text: 'win in 3', value: ProvenScore - 3 }, nodes: 1, speed: 1, timeMs: 0, pv: '5,4' }],
+      { depth: '0-0', iterations: 0, selDepth: 0, evaluation: { text: 'win in 3', value: ProvenScore - 3 }, nodes: 1, speed: 1, timeMs: 0, pv: '5,4' }],
     ['depth 0-0 ev loss in 2 n 0 n/s 0 tm 0 pv 5,8',
-      { depth: '0-0', evaluation: { text: 'loss in 2', value: -ProvenScore + 2 }, nodes: 0, speed: 0, timeMs: 0, pv: '5,8' }],
+      { depth: '0-0', iterations: 0, selDepth: 0, evaluation: { text: 'loss in 2', value: -ProvenScore + 2 }, nodes: 0, speed: 0, timeMs: 0, pv: '5,8' }],
     ['NBEST 2 8,9 depth 6-9 ev 60 n 20000 n/s 512820 tm 39 pv 8,9 9,10 9,11 7,6',
-      { depth: '6-9', evaluation: { text: '60', value: 60 }, nodes: 20000, speed: 512820, timeMs: 39, pv: '8,9 9,10 9,11 7,6' }],
+      { depth: '6-9', iterations: 6, selDepth: 9, evaluation: { text: '60', value: 60 }, nodes: 20000, speed: 512820, timeMs: 39, pv: '8,9 9,10 9,11 7,6' }],
   ];
   for (const [text, expected] of reports) {
     const report = parseSearchReport(text);
@@ -90,7 +90,7 @@ test("Plus's own lines are read exactly", () => {
     assert.deepEqual({ ...rest, pv: pv.map((m) => `${m.x},${m.y}`).join(' ') }, expected, text);
   }
   assert.deepEqual(parseCandidate('NBEST 2 8,9 depth 6-9 ev 60 n 20000 n/s 512820 tm 39 pv 8,9 9,10'), {
-    x: 8, y: 9, score: { text: '60', value: 60 }, rank: 2,
+    x: 8, y: 9, score: { text: '60', value: 60 }, rank: 2, depth: 6,
   });
   assert.deepEqual(parseRealtimeBest('REALTIME BEST 9,7'), { x: 9, y: 7 });
   for (const text of ['INFO MAX_THREAD_NUM 1', 'INFO MAX_HASH_SIZE 32768', 'renju is not supported yet: playing freestyle (five or more wins)', 'REALTIME BEST']) {

@@ -3,8 +3,8 @@
 // and protocol log read back, and the native engine run on the same lines.
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
-import { existsSync, readFileSync, statSync } from 'node:fs';
-import { extname, join, normalize, resolve } from 'node:path';
+import { copyFileSync, existsSync, readFileSync, statSync } from 'node:fs';
+import { dirname, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
@@ -53,9 +53,14 @@ export function launchBrowser() {
 }
 
 // A fresh page with the engines loaded; `errors` collects what the page
-// throws, which every test expects to stay empty.
-export async function openPage(browser, url, { time = '1000', side = 'white', engine } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1200, height: 860 }, acceptDownloads: true });
+// throws, which every test expects to stay empty. `engine` is chosen in the
+// page (the classic engine unless said; null keeps the page's default).
+export async function openPage(
+  browser,
+  url,
+  { time = '1000', side = 'white', engine = 'classic', viewport = { width: 1200, height: 860 }, touch = false } = {},
+) {
+  const context = await browser.newContext({ viewport, acceptDownloads: true, hasTouch: touch, isMobile: touch });
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
@@ -68,8 +73,37 @@ export async function openPage(browser, url, { time = '1000', side = 'white', en
   return page;
 }
 
+// A picture of the page's window in build/web-test; with --screenshot
+// (ZELVORA_WEB_SCREENSHOT, the path of web/screenshot.png) also beside the
+// README's picture, under the same name.
+export async function keepScreenshot(page, fileName) {
+  const path = join(outputDir, fileName);
+  await page.screenshot({ path });
+  if (process.env.ZELVORA_WEB_SCREENSHOT) copyFileSync(path, join(dirname(process.env.ZELVORA_WEB_SCREENSHOT), fileName));
+}
+
 export async function idle(page, timeout = 60000) {
   await page.waitForSelector('body[data-thinking="no"]', { timeout });
+}
+
+// Clicks `selector` (Stop, by default) and resolves with the milliseconds
+// from the click's event in the page to the page's going idle, as the page
+// itself sees them (the driver's own delays left out); fails past `limit`.
+export async function clickUntilIdle(page, selector = '#stop', limit = 5000) {
+  await page.evaluate((selector) => {
+    window.clickedAt = null;
+    window.idleAt = null;
+    document.querySelector(selector).addEventListener('click', () => (window.clickedAt = performance.now()), { capture: true, once: true });
+    new MutationObserver((changes, observer) => {
+      if (window.clickedAt !== null && document.body.dataset.thinking === 'no') {
+        window.idleAt = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document.body, { attributes: true, attributeFilter: ['data-thinking'] });
+  }, selector);
+  await page.click(selector);
+  await page.waitForFunction(() => window.idleAt !== null, null, { timeout: limit });
+  return page.evaluate(() => window.idleAt - window.clickedAt);
 }
 
 export function stones(page) {
@@ -80,6 +114,22 @@ export function stones(page) {
 
 export function status(page) {
   return page.textContent('#status');
+}
+
+// The last search report line the engine wrote, split into its words.
+export async function lastReport(page) {
+  const reports = receivedLines(await engineLog(page)).filter((l) => /^MESSAGE depth /.test(l));
+  return reports.length > 0 ? reports.at(-1).split(' ') : null;
+}
+
+// What the report panel shows against the words of a report line: depth,
+// selective depth, evaluation and variation.
+export async function assertPanelShows(page, words, assert) {
+  const [depth, selDepth] = words[2].split('-');
+  assert.equal(await page.textContent('#report-depth'), depth);
+  assert.equal(await page.textContent('#report-seldepth'), selDepth);
+  assert.equal(await page.textContent('#report-evaluation'), words.slice(4, words.indexOf('n')).join(' '));
+  assert.equal(await page.textContent('#report-pv'), words.slice(words.indexOf('pv') + 1).join(' '));
 }
 
 // The protocol log since the page's current engine started.
