@@ -51,8 +51,10 @@ constexpr std::array<int, NearCount> nearOffsets = MakeNearOffsets();
 void Tally(Board& b, Square s, int sign) {
     for (Color c : {Black, White}) {
         const Pattern4 p4 = b.pattern[c][static_cast<size_t>(s)];
-        b.classCount[c][ClassOf(c, p4)] += sign;
-        b.scoreSum[c] += sign * evalTables.cellScore[EvalSlot(c)][p4];
+        const CellWorth& worth = evalTables.worth[EvalSlot(c)][p4];
+        b.classCount[c][worth.cls] += sign;
+        for (int k = 0; k < SumKinds; ++k)
+            b.scoreSum[c][k] += sign * worth.score[k];
     }
 }
 
@@ -78,7 +80,8 @@ void RefreshCell(Board& b, Square t, int d) {
         const CellWorth after = evalTables.worth[slot][next];
         --b.classCount[c][before.cls];
         ++b.classCount[c][after.cls];
-        b.scoreSum[c] += after.score - before.score;
+        for (int k = 0; k < SumKinds; ++k)
+            b.scoreSum[c][k] += after.score[k] - before.score[k];
         p4 = next;
     }
 }
@@ -128,7 +131,8 @@ void ResetBoard(Board& board, int size) {
         }
     for (Color c : {Black, White}) {
         board.classCount[c][ClassOf(c, 0)] = board.squareCount;
-        board.scoreSum[c] = board.squareCount * evalTables.cellScore[EvalSlot(c)][0];
+        for (int k = 0; k < SumKinds; ++k)
+            board.scoreSum[c][k] = board.squareCount * CellScore(c, 0, static_cast<SumKind>(k));
     }
     for (int i = 0; i < board.squareCount; ++i)
         for (int d = 0; d < DirectionCount; ++d)

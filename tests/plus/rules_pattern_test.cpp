@@ -126,7 +126,8 @@ TEST(PlusRules, RenjuBlackClasses) {
         const bool forbidden = c.black == ClassNone;
         EXPECT_EQ(ForbiddenByLines(Black, p4), forbidden);
         EXPECT_FALSE(ForbiddenByLines(White, p4));
-        EXPECT_EQ(evalTables.cellScore[EvalSlot(Black)][p4] == 0, forbidden);
+        EXPECT_EQ(CellScore(Black, p4, SumToMove) == 0 && CellScore(Black, p4, SumWaiting) == 0,
+                  forbidden);
         EXPECT_EQ(evalTables.defence[EvalSlot(Black)][p4] == 0, forbidden);
     }
     // The rule-blind engine's Black keeps freestyle's classes.
