@@ -1,0 +1,115 @@
+// Fits Plus's freestyle cell worths to games: reads match tool game records,
+// replays their quiet positions, fits the logistic scale K with the current
+// worths, then the worths (held towards the hand-set ones) and writes the
+// data file the engine compiles in.
+//
+//   zelvora-tune-eval [--lambda L] [--iterations N] [--rate R] [--holdout M]
+//                     [--out src/plus/eval_weights.inc] GAMES.pgn ...
+//
+// Every M-th game pair (default 10) is held out: its positions only measure the
+// fit. Without --out the file is not written.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plus/pattern.h"
+#include "tuner/tuner.h"
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage: zelvora-tune-eval [--lambda L] [--iterations N] [--rate R] "
+                 "[--holdout M] [--out FILE] GAMES.pgn ...\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    tuner::FitOptions options;
+    options.lambda = 1e-6;
+    int holdout = 10;
+    std::string out;
+    std::vector<std::string> files;
+    std::string command = "zelvora-tune-eval";
+    for (int i = 1; i < argc; ++i)
+        command += std::string(" ") + argv[i];
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool value = i + 1 < argc;
+        if (a == "--lambda" && value)
+            options.lambda = std::atof(argv[++i]);
+        else if (a == "--iterations" && value)
+            options.iterations = std::atoi(argv[++i]);
+        else if (a == "--rate" && value)
+            options.rate = std::atof(argv[++i]);
+        else if (a == "--holdout" && value)
+            holdout = std::atoi(argv[++i]);
+        else if (a == "--out" && value)
+            out = argv[++i];
+        else if (!a.empty() && a[0] == '-')
+            return Usage();
+        else
+            files.push_back(a);
+    }
+    if (files.empty() || holdout < 2)
+        return Usage();
+
+    plus::BuildPatternTables(plus::Rule::Freestyle);
+    plus::BuildEvalTables();
+    std::vector<tuner::Sample> train, test;
+    int games = 0, skipped = 0;
+    for (const std::string& file : files) {
+        std::ifstream in(file);
+        if (!in) {
+            std::cerr << "cannot read " << file << "\n";
+            return 1;
+        }
+        for (const tuner::GameRecord& game : tuner::ReadGames(in)) {
+            if (game.rule != plus::Rule::Freestyle) {
+                ++skipped;
+                continue;
+            }
+            std::vector<tuner::Sample> samples = tuner::SamplesOf(game);
+            // Whole game pairs are held out: a pair's two games may repeat
+            // each other move for move.
+            auto& into = (games++ / 2) % holdout == holdout - 1 ? test : train;
+            into.insert(into.end(), samples.begin(), samples.end());
+        }
+    }
+    std::printf("games %d (other rules %d), positions %zu fitted, %zu held out\n", games, skipped,
+                train.size(), test.size());
+
+    const std::vector<double> prior = tuner::ToVector(plus::HandSetWeights(plus::Black));
+    options.scale = tuner::FitScale(train, prior);
+    const double trainBefore = tuner::Loss(train, prior, options.scale);
+    const double testBefore = tuner::Loss(test, prior, options.scale);
+    std::printf("K %.6g; hand-set loss %.6f fitted, %.6f held out\n", options.scale, trainBefore,
+                testBefore);
+    const std::vector<double> fitted = tuner::Fit(train, prior, options);
+    const plus::EvalWeights weights = tuner::ToWeights(fitted);
+    const std::vector<double> rounded = tuner::ToVector(weights);
+    const double trainAfter = tuner::Loss(train, rounded, options.scale);
+    const double testAfter = tuner::Loss(test, rounded, options.scale);
+    std::printf("tuned loss %.6f fitted, %.6f held out (lambda %g, %d iterations)\n", trainAfter,
+                testAfter, options.lambda, options.iterations);
+    if (out.empty())
+        return 0;
+
+    std::ostringstream header;
+    header << "Plus's freestyle cell worths by pattern combination (PatternCombo), for\n"
+           << "the side to move and the side that waits, and the tempo; made by\n"
+           << "  " << command << "\n"
+           << "from " << games << " games: " << train.size() << " quiet positions fitted, "
+           << test.size() << " held out.\n"
+           << "Logistic scale K " << options.scale << "; mean squared error against the games'\n"
+           << "results: hand-set " << trainBefore << " / " << testBefore << " (held out), tuned "
+           << trainAfter << " / " << testAfter << ".";
+    std::ofstream file(out);
+    file << tuner::WeightsFile(weights, "FreestyleWeights", header.str());
+    return file ? 0 : 1;
+}

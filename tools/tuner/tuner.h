@@ -1,0 +1,100 @@
+// The evaluation tuner's pieces: games read from the match tool's game
+// records, positions replayed on Plus's own board and turned into the
+// evaluation's features (the cells of each pattern combination, for the
+// side to move and for the side that waits), and a logistic (Texel) fit
+// of the worths to the games' results, held towards a prior.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plus/board.h"
+#include "plus/eval.h"
+
+namespace tuner {
+
+// One game of a match tool record (`--pgn`): the board, the rule, every
+// stone in the order of play (the opening's first) and the first player's
+// score.
+struct GameRecord {
+    int size = 20;
+    plus::Rule rule = plus::Rule::Freestyle;
+    std::vector<std::pair<int, int>> moves;
+    int openingStones = 0;
+    double firstScore = 0.5;
+    std::string reason;
+};
+
+// The games in a record, those decided by a five or drawn; games lost by a
+// fault (time, an illegal or malformed reply, a crash) say nothing about a
+// position and are left out.
+std::vector<GameRecord> ReadGames(std::istream& in);
+
+// The parameters, in one vector: the worth of each combination to the side
+// to move, then to the side that waits, then the tempo.
+constexpr int ToMoveBase = 0;
+constexpr int WaitingBase = plus::PatternComboCount;
+constexpr int TempoIndex = 2 * plus::PatternComboCount;
+constexpr int ParameterCount = TempoIndex + 1;
+
+// A feature and how often it counts, signed: the side to move's cells add,
+// the waiting side's cells subtract.
+struct Term {
+    uint16_t feature;
+    int16_t count;
+};
+
+// A position: its features and the side to move's score in the game.
+struct Sample {
+    std::vector<Term> terms;
+    float result = 0.5f;
+};
+
+// The features of a position: for each empty cell the combination of its
+// four patterns for the side to move (+1) and for the other side (-1). The
+// tempo is implicit.
+Sample FeaturesOf(const plus::Board& board);
+
+// A position the evaluation is asked about: no five to be made by either
+// side and no flex four for the side to move, which the search settles
+// before it evaluates.
+bool Quiet(const plus::Board& board);
+
+// The quiet positions of a game after its opening, each with the side to
+// move's result. The pattern tables must be those of the game's rule.
+std::vector<Sample> SamplesOf(const GameRecord& game);
+
+std::vector<double> ToVector(const plus::EvalWeights& weights);
+// Rounded to whole units, as the engine's tables hold them.
+plus::EvalWeights ToWeights(const std::vector<double>& parameters);
+
+double ValueOf(const Sample& sample, const std::vector<double>& parameters);
+
+// The mean squared error of sigmoid(scale * value) against the results.
+double Loss(const std::vector<Sample>& samples, const std::vector<double>& parameters,
+            double scale);
+
+// The scale that minimises the loss with the parameters as they are.
+double FitScale(const std::vector<Sample>& samples, const std::vector<double>& parameters);
+
+struct FitOptions {
+    double scale = 0.0;  // K, fitted first and then held
+    double lambda = 0.0; // weight of the pull towards the prior, per parameter
+    int iterations = 1000;
+    double rate = 1.0; // Adam's step, in value units
+};
+
+// The parameters that minimise the loss plus lambda times the squared
+// distance to the prior, by full-batch Adam from the prior.
+std::vector<double> Fit(const std::vector<Sample>& samples, const std::vector<double>& prior,
+                        const FitOptions& options);
+
+// The data file the engine compiles in: `header` as comment lines, then
+// `name` as a constexpr EvalWeights.
+std::string WeightsFile(const plus::EvalWeights& weights, const std::string& name,
+                        const std::string& header);
+
+} // namespace tuner
