@@ -10,8 +10,10 @@ EvalTables evalTables;
 
 namespace {
 
-// The fitted worths, made by the tuner (its command and data in the file).
-#include "plus/eval_weights.inc"
+// The fitted worths, made by the tuner (each file names its command and
+// data): freestyle's, renju's for each colour.
+#include "plus/eval_weights_freestyle.inc"
+#include "plus/eval_weights_renju.inc"
 
 // clang-format off
 // The hand-set worth of one line pattern to the cell's side, by Pattern.
@@ -70,18 +72,16 @@ bool Playable(Color c, Pattern4 p4) {
     return ValidPattern4(p4) && !ForbiddenByLines(c, p4);
 }
 
-// The four patterns in ascending order, one nibble each: a Pattern4 that
-// stands for its combination.
-Pattern4 ComboRepresentative(int combo) {
+// Calls `visit` once for each combination with a Pattern4 that stands for
+// it: the four patterns in ascending order, one nibble each.
+template <typename Visit> void ForEachCombo(Visit visit) {
     for (int a = 0; a < PatternCount; ++a)
         for (int b = a; b < PatternCount; ++b)
             for (int c = b; c < PatternCount; ++c)
                 for (int d = c; d < PatternCount; ++d) {
                     const auto p4 = static_cast<Pattern4>(a | b << 4 | c << 8 | d << 12);
-                    if (PatternCombo(p4) == combo)
-                        return p4;
+                    visit(PatternCombo(p4), p4);
                 }
-    return 0;
 }
 
 } // namespace
@@ -97,20 +97,21 @@ int PatternCombo(Pattern4 p4) {
 
 EvalWeights HandSetWeights(Color c) {
     EvalWeights w{};
-    for (int combo = 0; combo < PatternComboCount; ++combo) {
-        const Pattern4 p4 = ComboRepresentative(combo);
+    ForEachCombo([&](int combo, Pattern4 p4) {
         const int16_t score =
             Playable(c, p4) ? Clamp16(LineSum(p4) + ClassBonus[ClassOf(c, p4)]) : int16_t{0};
         w.cell[SumToMove][combo] = w.cell[SumWaiting][combo] = score;
-    }
+    });
     w.tempo = HandSetTempo;
     return w;
 }
 
 EvalWeights CurrentWeights(Color c) {
-    if (patternTables.knowledge == Rule::Freestyle)
-        return FreestyleWeights;
-    return HandSetWeights(c);
+    switch (patternTables.knowledge) {
+        case Rule::Freestyle: return FreestyleWeights;
+        case Rule::Renju: return c == Black ? RenjuBlackWeights : RenjuWhiteWeights;
+        default: return HandSetWeights(c);
+    }
 }
 
 void BuildEvalTables() {
@@ -118,10 +119,10 @@ void BuildEvalTables() {
     evalTables.slot[Black] = static_cast<uint8_t>(ClassSlot(Black));
     for (Color c : {White, Black}) {
         const int t = EvalSlot(c);
+        const EvalWeights weights = CurrentWeights(c);
+        evalTables.tempo[c] = weights.tempo;
         if (c == Black && t == EvalSlot(White))
             break; // the colours share the first slot
-        const EvalWeights weights = CurrentWeights(c);
-        evalTables.tempo = weights.tempo;
         for (int i = 0; i < Pattern4Count; ++i) {
             const Pattern4 p4 = static_cast<Pattern4>(i);
             const CellClass cls = ClassOf(c, p4);
@@ -144,7 +145,7 @@ void BuildEvalTables() {
 Value Evaluate(const Board& board) {
     const Color us = board.toMove;
     const int raw = board.scoreSum[us][SumToMove] - board.scoreSum[Opponent(us)][SumWaiting];
-    return std::clamp(raw + evalTables.tempo, -ValueLimit, ValueLimit);
+    return std::clamp(raw + evalTables.tempo[us], -ValueLimit, ValueLimit);
 }
 
 } // namespace plus

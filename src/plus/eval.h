@@ -37,8 +37,9 @@ struct CellWorth {
     uint8_t unused;
 };
 
-// The worths of every combination, with the tempo: what the evaluation is
-// made of, fitted from games (tools/tune_eval) or set by hand.
+// A side's worths of every combination, with its tempo (what being to move
+// is worth to it): what the evaluation is made of, fitted from games
+// (tools/tune_eval.cpp) or set by hand.
 struct EvalWeights {
     int16_t cell[SumKinds][PatternComboCount];
     int tempo;
@@ -51,7 +52,8 @@ struct EvalWeights {
 EvalWeights HandSetWeights(Color c);
 
 // The weights the evaluation uses for a side under the current pattern
-// tables' knowledge: the fitted ones where there are, else the hand-set.
+// tables' knowledge: the fitted ones where the rule has them, else the
+// hand-set.
 EvalWeights CurrentWeights(Color c);
 
 // Each by [slot][four patterns]: a colour reads its slot (EvalSlot). Both
@@ -62,7 +64,7 @@ struct EvalTables {
     int16_t attack[2][Pattern4Count];  // move ordering: a stone of the side to move there
     int16_t defence[2][Pattern4Count]; // move ordering: the cell taken from the other side
     uint8_t slot[2] = {0, 0};
-    int tempo = 20;
+    int tempo[2] = {20, 20}; // by the side to move
 };
 extern EvalTables evalTables;
 

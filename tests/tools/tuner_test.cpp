@@ -93,7 +93,7 @@ int CellsWith(const Sample& sample, SumKind kind, Pattern p) {
     const std::vector<bool> with = CombosWith(p);
     int cells = 0;
     for (const Term& t : sample.terms) {
-        const int base = kind == SumToMove ? ToMoveBase : WaitingBase;
+        const int base = KindBase(Black, kind, false);
         const int combo = t.feature - base;
         if (combo >= 0 && combo < PatternComboCount && with[static_cast<size_t>(combo)])
             cells += std::abs(t.count);
@@ -112,14 +112,20 @@ TEST_F(Tuner, FeaturesCountEachEmptyCellOncePerSide) {
                                       "....O....",
                                   },
                                   Black);
-    const Sample sample = FeaturesOf(board);
-    int toMove = 0, waiting = 0;
+    const Sample sample = FeaturesOf(board, false);
+    int toMove = 0, waiting = 0, tempo = 0;
     for (const Term& t : sample.terms) {
         EXPECT_NE(t.count, 0);
-        (t.feature < WaitingBase ? toMove : waiting) += t.count;
+        if (t.feature < ComboBlock)
+            toMove += t.count;
+        else if (t.feature < 2 * ComboBlock)
+            waiting += t.count;
+        else
+            tempo += t.feature == TempoIndex ? t.count : 100;
     }
     EXPECT_EQ(toMove, 81 - 4);
     EXPECT_EQ(waiting, -(81 - 4));
+    EXPECT_EQ(tempo, 1);
     // The flex four's two cells (2,2 and 6,2), the broken fours' two (1,2
     // and 7,2); White has no line of three.
     EXPECT_EQ(CellsWith(sample, SumToMove, PatF4), 2);
@@ -129,31 +135,41 @@ TEST_F(Tuner, FeaturesCountEachEmptyCellOncePerSide) {
     // With White to move the same cells count for the waiting side.
     Board swapped = board;
     SetToMove(swapped, White);
-    const Sample other = FeaturesOf(swapped);
+    const Sample other = FeaturesOf(swapped, false);
     EXPECT_EQ(CellsWith(other, SumWaiting, PatF4), 2);
     EXPECT_EQ(CellsWith(other, SumToMove, PatF4), 0);
 }
 
 // The model the tuner fits is the engine's evaluation: with the engine's
-// own worths, the features give Evaluate's value on any position.
+// own worths, the features give Evaluate's value on any position, under a
+// rule whose colours share their tables and under renju, where Black has
+// its own and may not play two fours.
 TEST_F(Tuner, FeaturesWithTheEnginesWorthsGiveItsEvaluation) {
-    const std::vector<double> weights = ToVector(CurrentWeights(Black));
-    std::mt19937 random(7);
-    for (int size : {9, 15, 20}) {
-        Board board;
-        ResetBoard(board, size);
-        for (int n = 0; n < 40 && !BoardFull(board); ++n) {
-            Square s = NoSquare;
-            do {
-                s = board.squares[random() % static_cast<unsigned>(board.squareCount)];
-            } while (!IsEmpty(board, s));
-            MakeMove(board, s);
-            const double v = ValueOf(FeaturesOf(board), weights);
-            if (std::abs(v) < ValueProven / 2) {
-                ASSERT_EQ(v, Evaluate(board)) << "size " << size << " move " << n;
+    for (Rule rule : {Rule::Freestyle, Rule::Renju}) {
+        BuildPatternTables(rule);
+        BuildEvalTables();
+        const bool split = ColoursSplit();
+        EXPECT_EQ(split, rule == Rule::Renju);
+        const std::vector<double> weights = ToVector(CurrentWeights(Black), CurrentWeights(White));
+        std::mt19937 random(7);
+        for (int size : {9, 15, 20}) {
+            Board board;
+            ResetBoard(board, size);
+            for (int n = 0; n < 60 && !BoardFull(board); ++n) {
+                Square s = NoSquare;
+                do {
+                    s = board.squares[random() % static_cast<unsigned>(board.squareCount)];
+                } while (!IsEmpty(board, s));
+                MakeMove(board, s);
+                const double v = ValueOf(FeaturesOf(board, split), weights);
+                if (std::abs(v) < ValueProven / 2) {
+                    ASSERT_EQ(v, Evaluate(board)) << "size " << size << " move " << n;
+                }
             }
         }
     }
+    BuildPatternTables(Rule::Freestyle);
+    BuildEvalTables();
 }
 
 TEST_F(Tuner, QuietLeavesOutWhatTheSearchSettles) {
@@ -182,7 +198,7 @@ TEST_F(Tuner, SamplesAfterTheOpeningScoredForTheSideToMove) {
     game.moves = {{7, 7}, {8, 8}, {7, 3}, {3, 8}, {10, 10}, {2, 2}, {12, 4}};
     game.openingStones = 3;
     game.firstScore = 1.0;
-    const std::vector<Sample> samples = SamplesOf(game);
+    const std::vector<Sample> samples = SamplesOf(game, false);
     // After stones 3 to 6; the last position is the game's end.
     ASSERT_EQ(samples.size(), 4u);
     // After 3 stones the second player moves: it lost.
@@ -191,11 +207,12 @@ TEST_F(Tuner, SamplesAfterTheOpeningScoredForTheSideToMove) {
     EXPECT_EQ(samples[2].result, 0.0f);
     EXPECT_EQ(samples[3].result, 1.0f);
     game.firstScore = 0.5;
-    for (const Sample& s : SamplesOf(game))
+    for (const Sample& s : SamplesOf(game, false))
         EXPECT_EQ(s.result, 0.5f);
 }
 
-// A made-up data set whose results follow known worths exactly.
+// A made-up data set whose results follow known worths exactly; each
+// position has the first tempo.
 std::vector<Sample> MadeUpSamples(const std::vector<double>& truth, double scale,
                                   const std::vector<uint16_t>& features, int count) {
     std::mt19937 random(11);
@@ -208,6 +225,7 @@ std::vector<Sample> MadeUpSamples(const std::vector<double>& truth, double scale
             if (n != 0)
                 s.terms.push_back({f, static_cast<int16_t>(n)});
         }
+        s.terms.push_back({static_cast<uint16_t>(TempoIndex), 1});
         s.result = static_cast<float>(1.0 / (1.0 + std::exp(-scale * ValueOf(s, truth))));
         samples.push_back(s);
     }
@@ -216,10 +234,10 @@ std::vector<Sample> MadeUpSamples(const std::vector<double>& truth, double scale
 
 TEST_F(Tuner, FitRecoversKnownWorthsAndScale) {
     std::vector<double> truth(ParameterCount, 0.0);
-    const std::vector<uint16_t> features = {3, 40, WaitingBase + 40, 700};
+    const std::vector<uint16_t> features = {3, 40, ComboBlock + 40, 700};
     truth[3] = 30;
     truth[40] = -45;
-    truth[WaitingBase + 40] = 25;
+    truth[ComboBlock + 40] = 25;
     truth[700] = 60;
     truth[TempoIndex] = 15;
     const double scale = 0.01;
@@ -232,7 +250,7 @@ TEST_F(Tuner, FitRecoversKnownWorthsAndScale) {
     options.iterations = 3000;
     options.rate = 0.5;
     const std::vector<double> fitted = Fit(samples, prior, options);
-    for (int f : {3, 40, WaitingBase + 40, 700, TempoIndex})
+    for (int f : {3, 40, ComboBlock + 40, 700, TempoIndex})
         EXPECT_NEAR(fitted[static_cast<size_t>(f)], truth[static_cast<size_t>(f)], 1.0)
             << "feature " << f;
     // A feature no position has keeps its prior.
@@ -269,13 +287,22 @@ TEST_F(Tuner, WeightsFileHoldsBothKindsInOrder) {
         w.cell[SumWaiting][i] = static_cast<int16_t>(-i - 1);
     }
     w.tempo = 23;
-    EXPECT_EQ(ToWeights(ToVector(w)).tempo, 23);
-    const std::string text = WeightsFile(w, "SomeWeights", "made by hand\nfor a test");
+    EvalWeights other{};
+    other.tempo = -4;
+    const std::vector<double> v = ToVector(w, other);
+    EXPECT_EQ(ToWeights(v, White, false).tempo, 23); // shared: White reads Black's
+    EXPECT_EQ(ToWeights(v, White, true).tempo, -4);
+    EXPECT_EQ(ToWeights(v, White, true).cell[SumWaiting][5], 0);
+    EXPECT_EQ(ToWeights(v, Black, true).cell[SumWaiting][5], -6);
+    const std::string text =
+        WeightsFile({{"SomeWeights", w}, {"OtherWeights", other}}, "made by hand\nfor a test");
     EXPECT_EQ(text.rfind("// made by hand\n// for a test\n", 0), 0u);
     EXPECT_NE(text.find("constexpr EvalWeights SomeWeights = {{"), std::string::npos);
-    // The numbers after the name, comments left out: to move, waiting, tempo.
-    const std::string body =
-        std::regex_replace(text.substr(text.find("{{")), std::regex("//[^\n]*"), "");
+    // The numbers of the first, comments left out: to move, waiting, tempo.
+    EXPECT_NE(text.find("constexpr EvalWeights OtherWeights = {{"), std::string::npos);
+    const size_t start = text.find("{{");
+    const std::string body = std::regex_replace(
+        text.substr(start, text.find("OtherWeights") - start), std::regex("//[^\n]*"), "");
     std::vector<int> numbers;
     const std::regex number("-?[0-9]+");
     for (auto it = std::sregex_iterator(body.begin(), body.end(), number);

@@ -37,6 +37,12 @@ bool ReadMove(const std::string& word, std::pair<int, int>& move) {
     return true;
 }
 
+double Sigmoid(double x) {
+    return 1.0 / (1.0 + std::exp(-x));
+}
+
+} // namespace
+
 Rule RuleOfNumber(int number) {
     if (number & 4)
         return Rule::Renju;
@@ -46,12 +52,6 @@ Rule RuleOfNumber(int number) {
         return Rule::Standard;
     return Rule::Freestyle;
 }
-
-double Sigmoid(double x) {
-    return 1.0 / (1.0 + std::exp(-x));
-}
-
-} // namespace
 
 std::vector<GameRecord> ReadGames(std::istream& in) {
     std::vector<GameRecord> games;
@@ -101,24 +101,42 @@ std::vector<GameRecord> ReadGames(std::istream& in) {
     return games;
 }
 
-Sample FeaturesOf(const Board& board) {
-    std::array<int16_t, 2 * PatternComboCount> counts{};
+bool ColoursSplit() {
+    return EvalSlot(Black) != EvalSlot(White);
+}
+
+int KindBase(Color c, SumKind kind, bool split) {
+    return (split && c == White ? 2 * ComboBlock : 0) + (kind == SumWaiting ? ComboBlock : 0);
+}
+
+int TempoOf(Color toMove, bool split) {
+    return TempoIndex + (split && toMove == White ? 1 : 0);
+}
+
+Sample FeaturesOf(const Board& board, bool split) {
+    std::array<int16_t, TempoIndex> counts{};
     const Color us = board.toMove;
     const Color them = Opponent(us);
+    const int ours = KindBase(us, SumToMove, split);
+    const int theirs = KindBase(them, SumWaiting, split);
     for (int i = 0; i < board.squareCount; ++i) {
         const Square s = board.squares[static_cast<size_t>(i)];
         if (!IsEmpty(board, s))
             continue;
-        ++counts[static_cast<size_t>(ToMoveBase + PatternCombo(board.pattern[us][s]))];
-        ++counts[static_cast<size_t>(WaitingBase + PatternCombo(board.pattern[them][s]))];
+        // A cell a side may never play (renju's Black on two fours) is
+        // worth nothing to it: the engine's tables hold 0 there.
+        const Pattern4 mine = board.pattern[us][s];
+        const Pattern4 other = board.pattern[them][s];
+        if (!ForbiddenByLines(us, mine))
+            ++counts[static_cast<size_t>(ours + PatternCombo(mine))];
+        if (!ForbiddenByLines(them, other))
+            --counts[static_cast<size_t>(theirs + PatternCombo(other))];
     }
     Sample sample;
-    for (size_t f = 0; f < counts.size(); ++f) {
-        if (counts[f] == 0)
-            continue;
-        const int sign = static_cast<int>(f) < WaitingBase ? 1 : -1;
-        sample.terms.push_back({static_cast<uint16_t>(f), static_cast<int16_t>(sign * counts[f])});
-    }
+    for (size_t f = 0; f < counts.size(); ++f)
+        if (counts[f] != 0)
+            sample.terms.push_back({static_cast<uint16_t>(f), counts[f]});
+    sample.terms.push_back({static_cast<uint16_t>(TempoOf(us, split)), 1});
     return sample;
 }
 
@@ -128,7 +146,7 @@ bool Quiet(const Board& board) {
            board.classCount[us][ClassFlexFour] == 0;
 }
 
-std::vector<Sample> SamplesOf(const GameRecord& game) {
+std::vector<Sample> SamplesOf(const GameRecord& game, bool split) {
     std::vector<Sample> samples;
     Board board;
     ResetBoard(board, game.size);
@@ -141,7 +159,7 @@ std::vector<Sample> SamplesOf(const GameRecord& game) {
             continue;
         if (!Quiet(board))
             continue;
-        Sample sample = FeaturesOf(board);
+        Sample sample = FeaturesOf(board, split);
         // The first player moves after an even number of stones.
         const bool firstToMove = (i + 1) % 2 == 0;
         sample.result = static_cast<float>(firstToMove ? game.firstScore : 1.0 - game.firstScore);
@@ -150,32 +168,34 @@ std::vector<Sample> SamplesOf(const GameRecord& game) {
     return samples;
 }
 
-std::vector<double> ToVector(const EvalWeights& weights) {
+std::vector<double> ToVector(const EvalWeights& black, const EvalWeights& white) {
     std::vector<double> v(ParameterCount);
-    for (int i = 0; i < PatternComboCount; ++i) {
-        v[static_cast<size_t>(ToMoveBase + i)] = weights.cell[SumToMove][i];
-        v[static_cast<size_t>(WaitingBase + i)] = weights.cell[SumWaiting][i];
+    for (Color c : {Black, White}) {
+        const EvalWeights& w = c == Black ? black : white;
+        for (int kind = 0; kind < SumKinds; ++kind)
+            for (int i = 0; i < PatternComboCount; ++i)
+                v[static_cast<size_t>(KindBase(c, static_cast<SumKind>(kind), true) + i)] =
+                    w.cell[kind][i];
+        v[static_cast<size_t>(TempoOf(c, true))] = w.tempo;
     }
-    v[TempoIndex] = weights.tempo;
     return v;
 }
 
-EvalWeights ToWeights(const std::vector<double>& parameters) {
+EvalWeights ToWeights(const std::vector<double>& parameters, Color c, bool split) {
     EvalWeights w{};
     auto whole = [&](int index) {
         const double v = std::clamp(parameters[static_cast<size_t>(index)], -32000.0, 32000.0);
         return static_cast<int16_t>(std::lround(v));
     };
-    for (int i = 0; i < PatternComboCount; ++i) {
-        w.cell[SumToMove][i] = whole(ToMoveBase + i);
-        w.cell[SumWaiting][i] = whole(WaitingBase + i);
-    }
-    w.tempo = whole(TempoIndex);
+    for (int kind = 0; kind < SumKinds; ++kind)
+        for (int i = 0; i < PatternComboCount; ++i)
+            w.cell[kind][i] = whole(KindBase(c, static_cast<SumKind>(kind), split) + i);
+    w.tempo = whole(TempoOf(c, split));
     return w;
 }
 
 double ValueOf(const Sample& sample, const std::vector<double>& parameters) {
-    double v = parameters[TempoIndex];
+    double v = 0.0;
     for (const Term& t : sample.terms)
         v += t.count * parameters[t.feature];
     return v;
@@ -230,7 +250,6 @@ std::vector<double> Fit(const std::vector<Sample>& samples, const std::vector<do
         for (const Sample& s : samples) {
             const double p = Sigmoid(k * ValueOf(s, w));
             const double d = 2.0 * (p - s.result) * p * (1.0 - p) * k / n;
-            grad[TempoIndex] += d;
             for (const Term& t : s.terms)
                 grad[t.feature] += d * t.count;
         }
@@ -246,25 +265,29 @@ std::vector<double> Fit(const std::vector<Sample>& samples, const std::vector<do
     return w;
 }
 
-std::string WeightsFile(const EvalWeights& weights, const std::string& name,
+std::string WeightsFile(const std::vector<std::pair<std::string, EvalWeights>>& weights,
                         const std::string& header) {
     std::ostringstream out;
     std::istringstream lines(header);
     std::string line;
     while (std::getline(lines, line))
         out << "// " << line << "\n";
-    out << "// clang-format off\nconstexpr EvalWeights " << name << " = {{\n";
-    for (int kind = 0; kind < SumKinds; ++kind) {
-        out << "    {" << (kind == SumToMove ? " // to move" : " // waiting") << "\n";
-        for (int i = 0; i < PatternComboCount; i += 16) {
-            out << "       ";
-            for (int j = i; j < std::min(i + 16, PatternComboCount); ++j)
-                out << " " << weights.cell[kind][j] << ",";
-            out << "\n";
+    out << "// clang-format off\n";
+    for (const auto& [name, w] : weights) {
+        out << "constexpr EvalWeights " << name << " = {{\n";
+        for (int kind = 0; kind < SumKinds; ++kind) {
+            out << "    {" << (kind == SumToMove ? " // to move" : " // waiting") << "\n";
+            for (int i = 0; i < PatternComboCount; i += 16) {
+                out << "       ";
+                for (int j = i; j < std::min(i + 16, PatternComboCount); ++j)
+                    out << " " << w.cell[kind][j] << ",";
+                out << "\n";
+            }
+            out << "    },\n";
         }
-        out << "    },\n";
+        out << "}, " << w.tempo << "};\n";
     }
-    out << "}, " << weights.tempo << "};\n// clang-format on\n";
+    out << "// clang-format on\n";
     return out.str();
 }
 

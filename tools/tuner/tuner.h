@@ -28,17 +28,30 @@ struct GameRecord {
     std::string reason;
 };
 
+// The rule of the protocol's (and the match tool's) `rule` number.
+plus::Rule RuleOfNumber(int number);
+
 // The games in a record, those decided by a five or drawn; games lost by a
 // fault (time, an illegal or malformed reply, a crash) say nothing about a
 // position and are left out.
 std::vector<GameRecord> ReadGames(std::istream& in);
 
-// The parameters, in one vector: the worth of each combination to the side
-// to move, then to the side that waits, then the tempo.
-constexpr int ToMoveBase = 0;
-constexpr int WaitingBase = plus::PatternComboCount;
-constexpr int TempoIndex = 2 * plus::PatternComboCount;
-constexpr int ParameterCount = TempoIndex + 1;
+// The parameters, in one vector: for each colour's block the worth of each
+// combination to the side to move, then to the side that waits; then the
+// tempo for Black to move and for White. Where the colours share their
+// tables (every rule but renju, whose Black has its own) both colours read
+// Black's block and the first tempo, and White's block stays unused.
+constexpr int ComboBlock = plus::PatternComboCount;
+constexpr int TempoIndex = 4 * ComboBlock;
+constexpr int ParameterCount = TempoIndex + 2;
+
+// Whether the colours have tables of their own under the current pattern
+// tables.
+bool ColoursSplit();
+
+// Where a colour's worths of a kind begin, and the tempo of a side to move.
+int KindBase(plus::Color c, plus::SumKind kind, bool split);
+int TempoOf(plus::Color toMove, bool split);
 
 // A feature and how often it counts, signed: the side to move's cells add,
 // the waiting side's cells subtract.
@@ -54,9 +67,9 @@ struct Sample {
 };
 
 // The features of a position: for each empty cell the combination of its
-// four patterns for the side to move (+1) and for the other side (-1). The
-// tempo is implicit.
-Sample FeaturesOf(const plus::Board& board);
+// four patterns for the side to move (+1) and for the other side (-1), and
+// the side to move's tempo (+1).
+Sample FeaturesOf(const plus::Board& board, bool split);
 
 // A position the evaluation is asked about: no five to be made by either
 // side and no flex four for the side to move, which the search settles
@@ -65,11 +78,11 @@ bool Quiet(const plus::Board& board);
 
 // The quiet positions of a game after its opening, each with the side to
 // move's result. The pattern tables must be those of the game's rule.
-std::vector<Sample> SamplesOf(const GameRecord& game);
+std::vector<Sample> SamplesOf(const GameRecord& game, bool split);
 
-std::vector<double> ToVector(const plus::EvalWeights& weights);
-// Rounded to whole units, as the engine's tables hold them.
-plus::EvalWeights ToWeights(const std::vector<double>& parameters);
+std::vector<double> ToVector(const plus::EvalWeights& black, const plus::EvalWeights& white);
+// A colour's worths, rounded to whole units as the engine's tables hold them.
+plus::EvalWeights ToWeights(const std::vector<double>& parameters, plus::Color c, bool split);
 
 double ValueOf(const Sample& sample, const std::vector<double>& parameters);
 
@@ -93,8 +106,8 @@ std::vector<double> Fit(const std::vector<Sample>& samples, const std::vector<do
                         const FitOptions& options);
 
 // The data file the engine compiles in: `header` as comment lines, then
-// `name` as a constexpr EvalWeights.
-std::string WeightsFile(const plus::EvalWeights& weights, const std::string& name,
+// each named weights as a constexpr EvalWeights.
+std::string WeightsFile(const std::vector<std::pair<std::string, plus::EvalWeights>>& weights,
                         const std::string& header);
 
 } // namespace tuner
