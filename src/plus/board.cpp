@@ -52,8 +52,10 @@ void Tally(Board& b, Square s, int sign) {
     const RuleTables& t = *b.tables;
     for (Color c : {Black, White}) {
         const Pattern4 p4 = b.pattern[c][static_cast<size_t>(s)];
-        b.classCount[c][ClassOf(t, c, p4)] += sign;
-        b.scoreSum[c] += sign * t.eval.cellScore[t.eval.slot[c]][p4];
+        const CellWorth& worth = t.eval.worth[t.eval.slot[c]][p4];
+        b.classCount[c][worth.cls] += sign;
+        for (int k = 0; k < SumKinds; ++k)
+            b.scoreSum[c][k] += sign * worth.score[k];
     }
 }
 
@@ -80,7 +82,8 @@ void RefreshCell(Board& b, const RuleTables& tables, Square t, int d) {
         const CellWorth after = tables.eval.worth[slot][next];
         --b.classCount[c][before.cls];
         ++b.classCount[c][after.cls];
-        b.scoreSum[c] += after.score - before.score;
+        for (int k = 0; k < SumKinds; ++k)
+            b.scoreSum[c][k] += after.score[k] - before.score[k];
         p4 = next;
     }
 }
@@ -128,7 +131,9 @@ void ResetBoard(Board& board, int size, const RuleTables& tables) {
         }
     for (Color c : {Black, White}) {
         board.classCount[c][ClassOf(tables, c, 0)] = board.squareCount;
-        board.scoreSum[c] = board.squareCount * tables.eval.cellScore[tables.eval.slot[c]][0];
+        for (int k = 0; k < SumKinds; ++k)
+            board.scoreSum[c][k] =
+                board.squareCount * CellScore(tables.eval, c, 0, static_cast<SumKind>(k));
     }
     for (int i = 0; i < board.squareCount; ++i)
         for (int d = 0; d < DirectionCount; ++d)

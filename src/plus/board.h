@@ -35,8 +35,9 @@ struct Board {
     std::array<std::array<uint64_t, LineSlots>, DirectionCount> lineKey{};
     // Empty cells of the board by class, per side.
     std::array<std::array<int32_t, ClassCount>, 2> classCount{};
-    // Sum of the evaluation's cell scores over the empty cells, per side.
-    std::array<int32_t, 2> scoreSum{};
+    // Sum of the evaluation's cell scores over the empty cells, per side and
+    // SumKind (the worth to the side to move, to the side that waits).
+    std::array<std::array<int32_t, 2>, 2> scoreSum{};
     std::array<Square, MaxMoves + 1> history{};
     // The board's squares in row order, for the scans.
     std::array<Square, MaxMoves> squares{};

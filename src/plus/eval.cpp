@@ -8,8 +8,13 @@ namespace plus {
 
 namespace {
 
+// The fitted worths, made by the tuner (each file names its command and
+// data): freestyle's, renju's for each colour.
+#include "plus/eval_weights_freestyle.inc"
+#include "plus/eval_weights_renju.inc"
+
 // clang-format off
-// Worth of one line pattern to the cell's side, by Pattern.
+// The hand-set worth of one line pattern to the cell's side, by Pattern.
 constexpr int PatternWeight[PatternCount] = {
 //  Dead B1 F1 B2 F2  B3  F3  B4  F4   F5
     0,   1, 3, 4, 12, 14, 40, 40, 150, 400};
@@ -26,11 +31,20 @@ constexpr int DefenceBonus[ClassCount] = {
 // clang-format on
 
 // Tempo: the side to move plays the next threat first.
-constexpr int TempoValue = 20;
-// The sums are in pattern-weight units; the position value is scaled down so
-// that evaluations stay far below the proven values.
-constexpr int ValueDivisor = 1;
+constexpr int HandSetTempo = 20;
+// The sums are in pattern-weight units; evaluations stay far below the
+// proven values.
 constexpr int ValueLimit = ValueProven / 2;
+
+// Binomial coefficients C(n, k) for the combination index.
+constexpr int Choose(int n, int k) {
+    if (k < 0 || n < k)
+        return 0;
+    int r = 1;
+    for (int i = 1; i <= k; ++i)
+        r = r * (n - k + i) / i;
+    return r;
+}
 
 int LineSum(Pattern4 p4) {
     int sum = 0;
@@ -43,41 +57,94 @@ int16_t Clamp16(int v) {
     return static_cast<int16_t>(std::clamp(v, -32000, 32000));
 }
 
+bool ValidPattern4(Pattern4 p4) {
+    for (int d = 0; d < DirectionCount; ++d)
+        if (PatternIn(p4, d) >= PatternCount)
+            return false;
+    return true;
+}
+
+// A cell the side may never play (renju's Black on two fours) is worth
+// nothing to it, and nothing to take from it.
+bool Playable(const PatternTables& patterns, Color c, Pattern4 p4) {
+    return ValidPattern4(p4) && !ForbiddenByLines(patterns, c, p4);
+}
+
+// Calls `visit` once for each combination with a Pattern4 that stands for
+// it: the four patterns in ascending order, one nibble each.
+template <typename Visit> void ForEachCombo(Visit visit) {
+    for (int a = 0; a < PatternCount; ++a)
+        for (int b = a; b < PatternCount; ++b)
+            for (int c = b; c < PatternCount; ++c)
+                for (int d = c; d < PatternCount; ++d) {
+                    const auto p4 = static_cast<Pattern4>(a | b << 4 | c << 8 | d << 12);
+                    visit(PatternCombo(p4), p4);
+                }
+}
+
 } // namespace
+
+int PatternCombo(Pattern4 p4) {
+    int p[DirectionCount];
+    for (int d = 0; d < DirectionCount; ++d)
+        p[d] = PatternIn(p4, d);
+    std::sort(p, p + DirectionCount);
+    // The combinatorial number system over multisets: p[0] <= ... <= p[3].
+    return Choose(p[3] + 3, 4) + Choose(p[2] + 2, 3) + Choose(p[1] + 1, 2) + p[0];
+}
+
+EvalWeights HandSetWeights(const PatternTables& patterns, Color c) {
+    EvalWeights w{};
+    ForEachCombo([&](int combo, Pattern4 p4) {
+        const int16_t score = Playable(patterns, c, p4)
+                                  ? Clamp16(LineSum(p4) + ClassBonus[ClassOf(patterns, c, p4)])
+                                  : int16_t{0};
+        w.cell[SumToMove][combo] = w.cell[SumWaiting][combo] = score;
+    });
+    w.tempo = HandSetTempo;
+    return w;
+}
+
+EvalWeights CurrentWeights(const PatternTables& patterns, Color c) {
+    switch (patterns.knowledge) {
+        case Rule::Freestyle: return FreestyleWeights;
+        case Rule::Renju: return c == Black ? RenjuBlackWeights : RenjuWhiteWeights;
+        default: return HandSetWeights(patterns, c);
+    }
+}
 
 void BuildEvalTables(EvalTables& t, const PatternTables& patterns) {
     t.slot[White] = 0;
     t.slot[Black] = patterns.classSlot[Black];
     for (Color c : {White, Black}) {
         const int slot = t.slot[c];
+        const EvalWeights weights = CurrentWeights(patterns, c);
+        t.tempo[c] = weights.tempo;
         if (c == Black && slot == t.slot[White])
             break; // the colours share the first slot
         for (int i = 0; i < Pattern4Count; ++i) {
             const Pattern4 p4 = static_cast<Pattern4>(i);
-            bool valid = true;
-            for (int d = 0; d < DirectionCount; ++d)
-                valid = valid && PatternIn(p4, d) < PatternCount;
             const CellClass cls = ClassOf(patterns, c, p4);
-            // A cell the side may never play (renju's Black on two fours) is
-            // worth nothing to it, and nothing to take from it.
-            if (!valid || ForbiddenByLines(patterns, c, p4)) {
-                t.cellScore[slot][i] = t.attack[slot][i] = t.defence[slot][i] = 0;
-                t.worth[slot][i] = {0, cls, 0};
+            CellWorth& worth = t.worth[slot][i];
+            worth = {{0, 0}, cls, 0};
+            if (!Playable(patterns, c, p4)) {
+                t.attack[slot][i] = t.defence[slot][i] = 0;
                 continue;
             }
+            const int combo = PatternCombo(p4);
+            for (int k = 0; k < SumKinds; ++k)
+                worth.score[k] = weights.cell[k][combo];
             const int lines = LineSum(p4);
-            t.cellScore[slot][i] = Clamp16(lines + ClassBonus[cls]);
             t.attack[slot][i] = Clamp16(lines + AttackBonus[cls]);
             t.defence[slot][i] = Clamp16(lines + DefenceBonus[cls]);
-            t.worth[slot][i] = {t.cellScore[slot][i], cls, 0};
         }
     }
 }
 
 Value Evaluate(const Board& board) {
     const Color us = board.toMove;
-    const int raw = board.scoreSum[us] - board.scoreSum[Opponent(us)];
-    return std::clamp(raw / ValueDivisor + TempoValue, -ValueLimit, ValueLimit);
+    const int raw = board.scoreSum[us][SumToMove] - board.scoreSum[Opponent(us)][SumWaiting];
+    return std::clamp(raw + board.tables->eval.tempo[us], -ValueLimit, ValueLimit);
 }
 
 } // namespace plus

@@ -1,7 +1,9 @@
 // The evaluation: a score for each empty cell and side from its four line
-// patterns and its class, summed over the board and kept up to date by the
+// patterns taken together, summed over the board and kept up to date by the
 // board as stones come and go; the position value is the side to move's sum
-// against the other's, plus a tempo.
+// against the other's, plus a tempo. A cell weighs differently for the side
+// to move, which plays there next, than for the side that waits, so each
+// cell has two worths and the board keeps two sums a side.
 #pragma once
 
 #include <cstdint>
@@ -13,25 +15,64 @@ namespace plus {
 
 struct Board;
 
-// A cell's class and worth side by side, so that an update reads one word.
+// The unordered combination of a cell's four line patterns: the multiset of
+// four out of PatternCount, C(PatternCount + 3, 4) of them. The class of a
+// cell depends on that multiset alone, so the worths are indexed by it.
+constexpr int PatternComboCount =
+    (PatternCount + 3) * (PatternCount + 2) * (PatternCount + 1) * PatternCount / 24;
+static_assert(PatternComboCount == 715);
+
+// The combination's index, 0 (four dead lines) to PatternComboCount - 1 (four
+// fives); for four valid patterns only.
+int PatternCombo(Pattern4 p4);
+
+// The index of each board sum: the worth to a side when it is to move and
+// when it waits for the other side's move.
+enum SumKind : uint8_t { SumToMove, SumWaiting, SumKinds };
+
+// A cell's class and worths side by side, so that an update reads one word.
 struct CellWorth {
-    int16_t score;
+    int16_t score[SumKinds];
     uint8_t cls; // CellClass
     uint8_t unused;
 };
 
-// Each by [slot][four patterns]: a colour reads its slot (EvalSlot). Both
+// A side's worths of every combination, with its tempo (what being to move
+// is worth to it): what the evaluation is made of, fitted from games
+// (tools/tune_eval.cpp) or set by hand.
+struct EvalWeights {
+    int16_t cell[SumKinds][PatternComboCount];
+    int tempo;
+};
+
+// The hand-set worths under a rule's pattern tables: a weight per line
+// pattern summed over the four lines and a bonus per class, the same for
+// both kinds, and a tempo of 20. The tuner's starting point and prior, and
+// the weights of every rule that has no fitted ones.
+EvalWeights HandSetWeights(const PatternTables& patterns, Color c);
+
+// The weights the evaluation uses for a side under the pattern tables'
+// knowledge: the fitted ones where the rule has them, else the hand-set.
+EvalWeights CurrentWeights(const PatternTables& patterns, Color c);
+
+// Each by [slot][four patterns]: a colour reads its slot (slot[colour]). Both
 // colours read the first where their classes agree, so that they share the
 // cache; renju's Black reads the second.
 struct EvalTables {
-    int16_t cellScore[2][Pattern4Count]; // what the cell is worth to its side
-    CellWorth worth[2][Pattern4Count];   // the same with the class
-    int16_t attack[2][Pattern4Count];    // move ordering: a stone of the side to move there
-    int16_t defence[2][Pattern4Count];   // move ordering: the cell taken from the other side
+    CellWorth worth[2][Pattern4Count];
+    int16_t attack[2][Pattern4Count];  // move ordering: a stone of the side to move there
+    int16_t defence[2][Pattern4Count]; // move ordering: the cell taken from the other side
     uint8_t slot[2] = {0, 0};
+    int tempo[2] = {20, 20}; // by the side to move
 };
 
-// Fills `t` from a rule's pattern tables.
+// What the cell is worth to its side as `kind`.
+inline int CellScore(const EvalTables& t, Color c, Pattern4 p4, SumKind kind) {
+    return t.worth[t.slot[c]][p4].score[kind];
+}
+
+// Fills `t` from a rule's pattern tables, with the weights CurrentWeights
+// chooses for their knowledge.
 void BuildEvalTables(EvalTables& t, const PatternTables& patterns);
 
 // The value of the position for the side to move.

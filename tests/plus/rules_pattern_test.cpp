@@ -136,9 +136,10 @@ TEST(PlusRules, RenjuBlackClasses) {
         const bool forbidden = c.black == ClassNone;
         EXPECT_EQ(ForbiddenByLines(tables.pattern, Black, p4), forbidden);
         EXPECT_FALSE(ForbiddenByLines(tables.pattern, White, p4));
-        const int slot = tables.eval.slot[Black];
-        EXPECT_EQ(tables.eval.cellScore[slot][p4] == 0, forbidden);
-        EXPECT_EQ(tables.eval.defence[slot][p4] == 0, forbidden);
+        EXPECT_EQ(CellScore(tables.eval, Black, p4, SumToMove) == 0 &&
+                      CellScore(tables.eval, Black, p4, SumWaiting) == 0,
+                  forbidden);
+        EXPECT_EQ(tables.eval.defence[tables.eval.slot[Black]][p4] == 0, forbidden);
     }
     // The rule-blind engine's Black keeps freestyle's classes.
     EXPECT_EQ(ClassOf(TablesFor(Rule::Renju, Rule::Freestyle), Black,
