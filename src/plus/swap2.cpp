@@ -37,8 +37,11 @@ void SetUp(Engine& engine, int size, const std::vector<Square>& stones) {
 }
 
 // A judging search of the position after `stones`, from the side to move's
-// view, within the node budget and what is left of the decision's time.
+// view, within the node budget and what is left of the decision's time. It
+// starts from clean tables, so that a judgement does not depend on the
+// candidates judged before it and a position is judged alike every time.
 SearchReport Judge(const Judging& j, const std::vector<Square>& stones) {
+    ClearEngine(j.engine);
     SetUp(j.engine, j.size, stones);
     SearchLimits limits;
     limits.maxNodes = Swap2JudgeNodes;

@@ -109,18 +109,21 @@ TEST_F(Tuner, FeaturesCountEachEmptyCellOncePerSide) {
                                   },
                                   Black);
     const Sample sample = FeaturesOf(board, false);
-    int toMove = 0, waiting = 0, tempo = 0;
+    // Each empty cell once for each side: +1 for the side to move, -1 for
+    // the other; the waiting side's features are no background ones, which
+    // share the to-move parameter.
+    int cells = 0, tempo = 0;
     for (const Term& t : sample.terms) {
         EXPECT_NE(t.count, 0);
-        if (t.feature < ComboBlock)
-            toMove += t.count;
-        else if (t.feature < 2 * ComboBlock)
-            waiting += t.count;
-        else
+        if (t.feature >= TempoIndex)
             tempo += t.feature == TempoIndex ? t.count : 100;
+        else
+            cells += t.count;
+        if (t.feature >= ComboBlock && t.feature < 2 * ComboBlock) {
+            EXPECT_GE(t.feature - ComboBlock, BackgroundCombos);
+        }
     }
-    EXPECT_EQ(toMove, 81 - 4);
-    EXPECT_EQ(waiting, -(81 - 4));
+    EXPECT_EQ(cells, 0);
     EXPECT_EQ(tempo, 1);
     // The flex four's two cells (2,2 and 6,2), the broken fours' two (1,2
     // and 7,2); White has no line of three.
@@ -134,6 +137,19 @@ TEST_F(Tuner, FeaturesCountEachEmptyCellOncePerSide) {
     const Sample other = FeaturesOf(swapped, false);
     EXPECT_EQ(CellsWith(other, SumWaiting, PatF4), 2);
     EXPECT_EQ(CellsWith(other, SumToMove, PatF4), 0);
+}
+
+// On an empty board each cell is background for both sides: the cells
+// cancel, whatever the board's size, and only the tempo is left.
+TEST_F(Tuner, EmptyBoardHasNothingButTheTempo) {
+    for (int size = MinBoardSize; size <= MaxBoardSize; ++size) {
+        Board board;
+        ResetBoard(board, size);
+        const Sample sample = FeaturesOf(board, false);
+        ASSERT_EQ(sample.terms.size(), 1u) << size;
+        EXPECT_EQ(sample.terms[0].feature, TempoIndex);
+        EXPECT_EQ(sample.terms[0].count, 1);
+    }
 }
 
 // The model the tuner fits is the engine's evaluation: with the engine's
@@ -287,7 +303,9 @@ TEST_F(Tuner, WeightsFileHoldsBothKindsInOrder) {
     EXPECT_EQ(ToWeights(v, White, false).tempo, 23); // shared: White reads Black's
     EXPECT_EQ(ToWeights(v, White, true).tempo, -4);
     EXPECT_EQ(ToWeights(v, White, true).cell[SumWaiting][5], 0);
-    EXPECT_EQ(ToWeights(v, Black, true).cell[SumWaiting][5], -6);
+    EXPECT_EQ(ToWeights(v, Black, true).cell[SumWaiting][BackgroundCombos], -BackgroundCombos - 1);
+    // A background combination is worth its to-move worth while waiting.
+    EXPECT_EQ(ToWeights(v, Black, true).cell[SumWaiting][5], 5);
     const std::string text =
         WeightsFile({{"SomeWeights", w}, {"OtherWeights", other}}, "made by hand\nfor a test");
     EXPECT_EQ(text.rfind("// made by hand\n// for a test\n", 0), 0u);

@@ -113,12 +113,14 @@ int TempoOf(Color toMove, bool split) {
     return TempoIndex + (split && toMove == White ? 1 : 0);
 }
 
+int ParameterOf(Color c, SumKind kind, int combo, bool split) {
+    return KindBase(c, combo < BackgroundCombos ? SumToMove : kind, split) + combo;
+}
+
 Sample FeaturesOf(const Board& board, bool split) {
     std::array<int16_t, TempoIndex> counts{};
     const Color us = board.toMove;
     const Color them = Opponent(us);
-    const int ours = KindBase(us, SumToMove, split);
-    const int theirs = KindBase(them, SumWaiting, split);
     const PatternTables& patterns = board.tables->pattern;
     for (int i = 0; i < board.squareCount; ++i) {
         const Square s = board.squares[static_cast<size_t>(i)];
@@ -129,9 +131,10 @@ Sample FeaturesOf(const Board& board, bool split) {
         const Pattern4 mine = board.pattern[us][s];
         const Pattern4 other = board.pattern[them][s];
         if (!ForbiddenByLines(patterns, us, mine))
-            ++counts[static_cast<size_t>(ours + PatternCombo(mine))];
+            ++counts[static_cast<size_t>(ParameterOf(us, SumToMove, PatternCombo(mine), split))];
         if (!ForbiddenByLines(patterns, them, other))
-            --counts[static_cast<size_t>(theirs + PatternCombo(other))];
+            --counts[static_cast<size_t>(
+                ParameterOf(them, SumWaiting, PatternCombo(other), split))];
     }
     Sample sample;
     for (size_t f = 0; f < counts.size(); ++f)
@@ -191,7 +194,7 @@ EvalWeights ToWeights(const std::vector<double>& parameters, Color c, bool split
     };
     for (int kind = 0; kind < SumKinds; ++kind)
         for (int i = 0; i < PatternComboCount; ++i)
-            w.cell[kind][i] = whole(KindBase(c, static_cast<SumKind>(kind), split) + i);
+            w.cell[kind][i] = whole(ParameterOf(c, static_cast<SumKind>(kind), i, split));
     w.tempo = whole(TempoOf(c, split));
     return w;
 }

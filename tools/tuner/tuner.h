@@ -53,6 +53,19 @@ bool ColoursSplit(const plus::RuleTables& tables);
 int KindBase(plus::Color c, plus::SumKind kind, bool split);
 int TempoOf(plus::Color toMove, bool split);
 
+// The combinations in which the side has no stone of its own in reach of
+// the cell (no line above a flex one): the first C(PatF1 + 4, 4) indices.
+// They are worth the same to the side to move and to the side that waits,
+// so that the empty board's cells, as many as the board is large, give
+// neither side an edge; what being to move is worth is the tempo's.
+constexpr int BackgroundCombos =
+    (plus::PatF1 + 4) * (plus::PatF1 + 3) * (plus::PatF1 + 2) * (plus::PatF1 + 1) / 24;
+static_assert(BackgroundCombos == 15);
+
+// The parameter of a colour's worth of a combination as `kind`: the
+// background combinations' waiting worth is their worth to move.
+int ParameterOf(plus::Color c, plus::SumKind kind, int combo, bool split);
+
 // A feature and how often it counts, signed: the side to move's cells add,
 // the waiting side's cells subtract.
 struct Term {
