@@ -122,10 +122,10 @@ class Processes:
         self.started = []
         test.addCleanup(self.end_all)
 
-    def start(self, name, argv):
+    def start(self, name, argv, env=None):
         log = open(os.path.join(self.folder, name + ".log"), "w")
         process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                   start_new_session=True, cwd=self.folder)
+                                   start_new_session=True, cwd=self.folder, env=env)
         log.close()
         self.started.append(process)
         return process
@@ -195,11 +195,11 @@ class ClusterTest(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.folder, name)
 
-    def start_match(self, name, engine1, engine2, *options, python=CLUSTER_PYTHON):
+    def start_match(self, name, engine1, engine2, *options):
         """Starts the tool with its JSON summary and game log in the test's
         folder; its process."""
         return self.processes.start(name, [
-            python, TOOL, "--engine1", engine1, "--engine2", engine2, "--openings",
+            CLUSTER_PYTHON, TOOL, "--engine1", engine1, "--engine2", engine2, "--openings",
             self.openings, "--json", self.path(name + ".json"), "--pgn",
             self.path(name + ".pgn")] + list(options))
 
@@ -338,6 +338,25 @@ class ClusterTest(unittest.TestCase):
         self.assertEqual(summary["games"], 0)
         self.assertEqual(summary["match"]["stop_note"], "interrupted")
         self.assert_brains_end(starts_and_pids(record)[1], bound=10)
+
+    def test_a_brain_missing_on_a_worker_ends_the_match(self):
+        # The brain is on the tool's PATH and not on the worker's: the match
+        # ends with an error naming the worker, and no game is lost to it.
+        folder = self.path("bin")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "pbrain-here"), "w") as f:
+            f.write("#!/bin/sh\nexec %s --moves '%s'\n" % (fake(), ROW_FIVE))
+        os.chmod(os.path.join(folder, "pbrain-here"), 0o755)
+        _, address = self.processes.scheduler()
+        self.processes.worker(address, "w1")
+        environment = dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"])
+        code, summary, out = self.finish("missing", self.processes.start("missing", [
+            CLUSTER_PYTHON, TOOL, "--engine1", "pbrain-here", "--engine2", fake(), "--games", "4",
+            "--scheduler", address, "--json", self.path("missing.json")], env=environment))
+        self.assertEqual(code, 1, out)
+        self.assertRegex(out, r"error: no game can be played on worker tcp://127\.0\.0\.1:\d+: "
+                         r"pbrain-here is not an executable program")
+        self.assertEqual(summary["games"], 0)
 
     def test_local_mode_needs_no_dask(self):
         # The local mode under the cluster's Python imports no part of Dask.

@@ -23,6 +23,7 @@ processes are spawned and import the main module)."""
 import contextlib
 import hashlib
 import io
+import logging
 import os
 import sys
 import tempfile
@@ -182,22 +183,34 @@ def connect(scheduler=None, workers=1):
     so one game pair at a time, each) that ends with the block. The tool's
     code is sent to the workers, which need only distributed itself."""
     distributed = require_distributed()
-    import logging
     with contextlib.ExitStack() as stack:
         if scheduler is None:
             cluster = stack.enter_context(distributed.LocalCluster(
                 n_workers=workers, threads_per_worker=1, processes=True, host="127.0.0.1",
                 dashboard_address=None, silence_logs=logging.ERROR))
-            client = stack.enter_context(distributed.Client(cluster))
+            client = distributed.Client(cluster)
         else:
             try:
-                client = stack.enter_context(distributed.Client(scheduler, timeout=30))
+                client = distributed.Client(scheduler, timeout=30)
             except (OSError, distributed.TimeoutError) as error:
                 raise ClusterUnavailable("cannot reach the scheduler at %s: %s" % (
                     scheduler, error)) from None
+        stack.callback(_close, client)
         with tempfile.TemporaryDirectory() as folder:
             client.upload_file(_package_zip(folder))
         yield client
+
+
+def _close(client):
+    """A client that has lost its scheduler can wait on its attempt to
+    reconnect for as long as its connection timeout: it gets 2 s."""
+    try:
+        if client.status == "running":
+            client.close()
+        else:
+            client.close(timeout=2)
+    except Exception:  # the timeout: what is left ends with the process
+        pass
 
 
 def play_pairs(engines, settings, plans, options=None, client=None, scheduler=None, workers=1,
@@ -225,6 +238,7 @@ class ClusterMatch(Match):
         self.workers = workers
         self.name = "zelvora-match-%s" % uuid.uuid4().hex[:12]
         self.counted = set()  # pair numbers whose result is in
+        self.active_client = None
         self.pairs = {}
         for plan in plans:
             self.pairs.setdefault(plan.pair, []).append(plan)
@@ -246,8 +260,13 @@ class ClusterMatch(Match):
             self.stop("interrupted")
         return sorted(self.records, key=lambda r: r.plan.number)
 
+    def client_lost(self):
+        """Whether the client has lost its scheduler."""
+        return self.active_client is not None and self.active_client.status != "running"
+
     def _play(self, client):
         distributed = self.distributed
+        self.active_client = client
         if not client.scheduler_info().get("workers"):
             self.out.write("waiting for a worker of %s\n" % self.where())
             self.out.flush()
@@ -276,7 +295,7 @@ class ClusterMatch(Match):
                     done = ()
                 except distributed.CancelledError:
                     done = [f for f in pending if f.status != "pending"]
-                if client.status != "running":
+                if self.client_lost():
                     self._lost_scheduler()
                     return
                 for future in done:
@@ -292,6 +311,8 @@ class ClusterMatch(Match):
                     pass
 
     def _lost_scheduler(self):
+        # The client's own tracebacks of its attempts to reconnect say no more.
+        logging.getLogger("distributed").setLevel(logging.CRITICAL)
         self._fail("lost the scheduler of %s: the match ends with the %d game(s) played so "
                    "far" % (self.where(), len(self.records)))
         with self.lock:
@@ -310,7 +331,14 @@ class ClusterMatch(Match):
                 self._fail("the tool failed in pair %d on a worker:\n%s" % (
                     pair, "".join(traceback.format_exception(error))))
             return
-        result = future.result()
+        try:
+            result = future.result()
+        except Exception as error:  # lost on the way: the scheduler, or the tool's fault
+            if self.client_lost():
+                self._lost_scheduler()
+            else:
+                self._fail("the result of pair %d was lost: %r" % (pair, error))
+            return
         if result.pair in self.counted:  # one result a pair, whatever came twice
             return
         self.counted.add(result.pair)
