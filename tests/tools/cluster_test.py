@@ -226,15 +226,22 @@ class ClusterTest(unittest.TestCase):
         record = self.path("record")
         engine1 = fake("--moves", ROW_FIVE, "--fail-on-stone", "15,15", "--record", record,
                        "--messages", "1")
-        engine2 = fake("--moves", SPACED, "--sleep-ms", "30")
+        # Engine2 writes a line to its standard error at each start.
+        engine2 = "sh -c %s" % shlex.quote("echo engine2 here >&2; exec " + fake(
+            "--moves", SPACED, "--sleep-ms", "30"))
         games = ["--games", "12"]
 
         def messages(name):
             with open(self.path(name + ".messages")) as f:
                 return sorted(f)
 
+        def stderr(name):
+            with open(self.path(name + ".stderr")) as f:
+                return f.read()
+
         code, local, out = self.play("local", engine1, engine2, *games, "--concurrency", "2",
-                                     "--log-messages", self.path("local.messages"))
+                                     "--log-messages", self.path("local.messages"),
+                                     "--stderr", self.path("local.stderr"))
         self.assertEqual(code, 0, out)
         self.assertEqual((local["wins"], local["losses"]), (10, 2))
         self.assertEqual(local["pentanomial"]["counts"], [1, 0, 0, 0, 5])
@@ -243,9 +250,12 @@ class ClusterTest(unittest.TestCase):
         with self.subTest("a local cluster"):
             code, summary, out = self.play("local-cluster", engine1, engine2, *games,
                                            "--cluster", "--concurrency", "2", "--log-messages",
-                                           self.path("local-cluster.messages"))
+                                           self.path("local-cluster.messages"), "--stderr",
+                                           self.path("local-cluster.stderr"))
             self.assertEqual(code, 0, out)
             self.assertEqual(messages("local-cluster"), messages("local"))
+            self.assertEqual(stderr("local-cluster"), stderr("local"))
+            self.assertEqual(stderr("local"), "engine2 here\n" * 12)
             self.assertEqual(len(messages("local")), 2 * (5 * 10 + 2))
             self.assertEqual(comparable(summary), comparable(local))
             self.assertEqual(summary["match"]["cluster"], "a local cluster of 2 worker(s)")
@@ -259,9 +269,21 @@ class ClusterTest(unittest.TestCase):
             victim = self.processes.worker(address, "w1")
             self.processes.worker(address, "w2")
             match = self.start_match("killed", engine1, engine2, *games, "--scheduler", address)
-            # A brain of the victim's is running: it is in the middle of a pair.
-            wait_until(lambda: brains_of(victim.pid) or match.poll() is not None,
-                       "a brain on worker w1")
+            # An engine1 of the victim's that has not read END yet: the game,
+            # and so its pair, is in play there.
+            def in_play():
+                try:
+                    with open(record) as f:
+                        lines = [line.rstrip("\n").partition(" ") for line in f]
+                except OSError:  # no brain has started yet
+                    return False
+                ended = {pid for pid, _, line in lines if line == "END"}
+                started = {pid for pid, _, _ in lines}
+                return any(str(pid) in started and str(pid) not in ended
+                           for pid in brains_of(victim.pid))
+
+            wait_until(lambda: in_play() or match.poll() is not None,
+                       "a game in play on worker w1")
             self.assertIsNone(match.poll(), "the match ended before w1 played")
             os.killpg(victim.pid, signal.SIGKILL)
             code, summary, out = self.finish("killed", match)
