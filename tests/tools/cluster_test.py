@@ -143,13 +143,13 @@ class Processes:
                     pass
             process.wait()
 
-    def scheduler(self, name="scheduler"):
+    def scheduler(self, name="scheduler", env=None):
         """Starts a scheduler on a free port of 127.0.0.1; its process and
         address."""
         path = os.path.join(self.folder, name + ".json")
         process = self.start(name, [
             CLUSTER_PYTHON, "-m", "distributed.cli.dask_scheduler", "--host", LOOPBACK,
-            "--port", "0", "--no-dashboard", "--no-show", "--scheduler-file", path])
+            "--port", "0", "--no-dashboard", "--no-show", "--scheduler-file", path], env=env)
 
         def written():
             if process.poll() is not None:
@@ -360,6 +360,18 @@ class ClusterTest(unittest.TestCase):
         self.assertEqual(summary["games"], 0)
         self.assertEqual(summary["match"]["stop_note"], "interrupted")
         self.assert_brains_end(starts_and_pids(record)[1], bound=10)
+
+    def test_a_pair_that_kills_its_workers_ends_the_match(self):
+        # Engine1 kills the worker that started it; the scheduler allows no
+        # retry here, so the first death is the pair's last.
+        scheduler, address = self.processes.scheduler(
+            env=dict(os.environ, DASK_DISTRIBUTED__SCHEDULER__ALLOWED_FAILURES="0"))
+        self.processes.worker(address, "w1")
+        code, summary, out = self.play("killer", "sh -c 'kill -9 $PPID'", fake(), "--games", "2",
+                                       "--scheduler", address)
+        self.assertEqual(code, 1, out)
+        self.assertIn("error: pair 1: every worker that played it died", out)
+        self.assertEqual(summary["games"], 0)
 
     def test_a_brain_missing_on_a_worker_ends_the_match(self):
         # The brain is on the tool's PATH and not on the worker's: the match

@@ -162,8 +162,8 @@ def play_pair(engines, settings, plans, reuse, stop_name, messages, stderr):
 
 
 def _package_zip(folder):
-    """This package as a zip file for Client.upload_file, named by its
-    contents so that the workers tell one version from another."""
+    """This package as a zip file for the workers, named by its contents so
+    that they tell one version from another."""
     files = sorted(name for name in os.listdir(PACKAGE_DIR) if name.endswith(".py"))
     digest = hashlib.sha256()
     for name in files:
@@ -197,7 +197,11 @@ def connect(scheduler=None, workers=1):
                     scheduler, error)) from None
         stack.callback(_close, client)
         with tempfile.TemporaryDirectory() as folder:
-            client.upload_file(_package_zip(folder))
+            path = _package_zip(folder)
+            # Named by the contents: a scheduler keeps one plugin a version
+            # however many matches send it, and gives it to workers that join.
+            from distributed.diagnostics.plugin import UploadFile
+            client.register_worker_plugin(UploadFile(path), name=os.path.basename(path))
         yield client
 
 
