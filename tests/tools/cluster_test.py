@@ -351,8 +351,16 @@ class ClusterTest(unittest.TestCase):
                                  fake("--moves", SPACED, "--sleep-ms", "20000", "--record",
                                       record), "--games", "8", "--tc", "60000/0",
                                  "--scheduler", address)
-        wait_until(lambda: all(brains_of(w.pid) for w in workers) or match.poll() is not None,
-                   "a pair in play on each worker")
+
+        def in_play():  # on each worker an engine2 that has read START
+            try:
+                with open(record) as f:
+                    started = {line.partition(" ")[0] for line in f}
+            except OSError:
+                return False
+            return all(any(str(pid) in started for pid in brains_of(w.pid)) for w in workers)
+
+        wait_until(lambda: in_play() or match.poll() is not None, "a game in play on each worker")
         self.assertIsNone(match.poll())
         match.send_signal(signal.SIGTERM)
         code, summary, out = self.finish("stopped", match)

@@ -39,7 +39,8 @@ from .runner import Match, MatchOptions, program_error
 PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
 REQUIREMENTS = os.path.join(PACKAGE_DIR, "cluster-requirements.txt")
 CLUSTER_PYTHON = "/usr/bin/python3"  # the Python that Debian's python3-distributed is for
-POLL_S = 0.5  # how often the client looks at its tasks, and a task at the stop flag
+POLL_S = 0.5  # how often the client looks at its tasks and at its scheduler
+FLAG_WAIT_S = 5.0  # how long a task's wait for the stop flag lasts before the next
 WAIT_FOR_WORKERS_S = 60.0  # a running cluster without a worker this long ends the match
 
 
@@ -136,21 +137,22 @@ def play_pair(engines, settings, plans, reuse, stop_name, messages, stderr):
         done = threading.Event()
 
         def watch():
-            while not done.wait(POLL_S):
+            # A wait on the scheduler that it answers when the flag is set:
+            # one request a few seconds, however many pairs are in play.
+            while not done.is_set():
                 try:
-                    if flag.is_set():
+                    if flag.wait(timeout=FLAG_WAIT_S):
                         match.stop("cut short")
                         return
                 except Exception:  # the scheduler out of reach: the pair plays on
-                    pass
+                    done.wait(FLAG_WAIT_S)
 
-        watcher = threading.Thread(target=watch, daemon=True)
-        watcher.start()
+        # Not joined: its last wait ends within FLAG_WAIT_S of the pair.
+        threading.Thread(target=watch, daemon=True).start()
         try:
             result.records = match.run()
         finally:
             done.set()
-            watcher.join()
         result.fatal = match.fatal
         result.cut_short = match.stopped and match.fatal is None
         if log is not None:
