@@ -32,7 +32,7 @@ import traceback
 import uuid
 import zipfile
 from dataclasses import dataclass, field, replace
-from typing import List, Optional
+from typing import Optional
 
 from .runner import Match, MatchOptions, program_error
 
@@ -138,7 +138,7 @@ def play_pair(engines, settings, plans, reuse, stop_name, messages, stderr):
 
         def watch():
             # A wait on the scheduler that it answers when the flag is set:
-            # one request a few seconds, however many pairs are in play.
+            # one request every FLAG_WAIT_S, however many pairs are in play.
             while not done.is_set():
                 try:
                     if flag.wait(timeout=FLAG_WAIT_S):
