@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ ninja-build libgtest-dev valgrind clang-format python3
+  cmake g++ ninja-build libgtest-dev valgrind clang-format python3 python3-distributed
   # The Windows engines: the MinGW-w64 cross compiler in its posix-threads
   # variant (Plus's reader thread needs std::thread) and wine to run the .exe.
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64

@@ -4,7 +4,6 @@ import argparse
 import json
 import os
 import shlex
-import shutil
 import signal
 import sys
 
@@ -12,7 +11,7 @@ from .board import MAX_SIZE, MIN_SIZE, rule_error
 from .game import EngineConfig, GameSettings
 from .openings import OpeningError, default_openings_path, load_openings
 from .report import build_summary, format_summary
-from .runner import Match, MatchOptions, schedule
+from .runner import Match, MatchOptions, program_error, schedule
 
 GOMOCUP_MEMORY = 350 * 1024 * 1024  # the Gomocup leagues' limit, in bytes
 # Programs that start the brain named by their first argument.
@@ -179,6 +178,13 @@ def parser():
     g.add_argument("--fail-on-fault", action="store_true",
                    help="exit with 1 when any game ended by a fault (illegal move, time, "
                    "crash, malformed reply, refused board, memory)")
+    g = p.add_argument_group("cluster (Dask's distributed, see tools/match_tool/CLUSTER.md)")
+    g.add_argument("--cluster", action="store_true",
+                   help="play each game pair as a task on a Dask cluster: a local one of "
+                   "--concurrency worker processes, or the running one of --scheduler; the "
+                   "brains' files must be at the same path on every worker")
+    g.add_argument("--scheduler", metavar="tcp://HOST:PORT",
+                   help="the running cluster's scheduler (implies --cluster)")
     return p
 
 
@@ -189,10 +195,9 @@ def _engine_argv(p, text, option):
         p.error("%s: %s" % (option, error))
     if not argv:
         p.error("%s is empty" % option)
-    program = argv[0]
-    found = program if os.sep in program else shutil.which(program)
-    if not found or not os.path.isfile(found) or not os.access(found, os.X_OK):
-        p.error("%s: %s is not an executable program" % (option, program))
+    error = program_error(argv)
+    if error:
+        p.error("%s: %s" % (option, error))
     return argv
 
 
@@ -248,6 +253,19 @@ def main(argv=None):
         repeat = 1 if args.games is None else -(-args.games // (2 * len(openings)))
     plans = schedule(openings, repeat, args.games, args.seed)
 
+    cluster = args.cluster or args.scheduler is not None
+    if cluster:
+        # Imported here: the local mode needs the standard library alone.
+        from .cluster import (ClusterMatch, ClusterUnavailable, require_distributed,
+                              version_mismatches)
+        try:
+            require_distributed()
+        except ClusterUnavailable as error:
+            print("error: %s" % error, file=sys.stderr)
+            return 2
+        for line in version_mismatches():
+            print("warning: %s" % line, file=sys.stderr)
+
     files = []
 
     def open_output(name, mode="w"):
@@ -261,18 +279,25 @@ def main(argv=None):
                            sprt_stop=args.sprt_stop, game_log=open_output(args.pgn),
                            message_log=open_output(args.log_messages),
                            stderr=open_output(args.stderr, "a"))
+    if cluster:
+        match = ClusterMatch(engines, settings, plans, options, scheduler=args.scheduler,
+                             workers=args.concurrency)
+        where = "on %s" % match.where()
+    else:
+        match = Match(engines, settings, plans, options)
+        where = "concurrency %d" % args.concurrency
     print("%s vs %s: %d games (openings: %d from %s, %d game pair(s) each), board %d, rule %d, "
-          "tc %d/%d vs %d/%d ms, concurrency %d%s" % (
+          "tc %d/%d vs %d/%d ms, %s%s" % (
               names[0], names[1], len(plans), len(openings), path, repeat, args.board,
-              args.rule, limits[0][0], limits[0][1], limits[1][0], limits[1][1],
-              args.concurrency, ", reuse" if args.reuse else ""), flush=True)
-    match = Match(engines, settings, plans, options)
+              args.rule, limits[0][0], limits[0][1], limits[1][0], limits[1][1], where,
+              ", reuse" if args.reuse else ""), flush=True)
     # SIGTERM as Ctrl-C: the brains are killed and the games so far reported.
     signal.signal(signal.SIGTERM, _interrupt)
     records = match.run()
     info = {"openings": path, "openings_count": len(openings), "repeat": repeat,
             "seed": args.seed, "scheduled": len(plans), "concurrency": args.concurrency,
-            "reuse": args.reuse, "sprt_bounds": args.sprt, "stop_note": match.stop_note}
+            "reuse": args.reuse, "sprt_bounds": args.sprt, "stop_note": match.stop_note,
+            "cluster": match.where() if cluster else None}
     summary = build_summary(records, engines, settings, info)
     print(format_summary(summary), end="", flush=True)
     if args.json:

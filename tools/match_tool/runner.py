@@ -2,7 +2,9 @@
 (each with its own two brains), the progress lines, the game log and the
 early stop of the SPRT."""
 
+import os
 import random
+import shutil
 import sys
 import threading
 import traceback
@@ -40,6 +42,16 @@ def schedule(openings, pairs_per_opening, games, seed):
             for first in (0, 1):
                 plans.append(GamePlan(len(plans) + 1, pair, line, moves, first))
     return plans if games is None else plans[:games]
+
+
+def program_error(argv):
+    """None when argv[0] names an executable program (a path, or a name on
+    PATH), else what is wrong with it."""
+    program = argv[0]
+    found = program if os.sep in program else shutil.which(program)
+    if not found or not os.path.isfile(found) or not os.access(found, os.X_OK):
+        return "%s is not an executable program" % program
+    return None
 
 
 def result_text(record):
@@ -85,6 +97,12 @@ class Match:
                 thread.join(5.0)
         return sorted(self.records, key=lambda r: r.plan.number)
 
+    def stop(self, note):
+        """Ends the match from any thread: no game starts, and the games in
+        play are cut short and left out."""
+        with self.lock:
+            self._stop(note)
+
     def _stop(self, note):
         """Under the lock."""
         if not self.stopped:
@@ -93,7 +111,7 @@ class Match:
         for brain in self.live:
             brain.kill()
 
-    def _next_spec(self):
+    def _next_plan(self):
         with self.lock:
             if self.next_index >= len(self.plans) or self.stopped:
                 return None
@@ -116,7 +134,7 @@ class Match:
         brains = self._brains() if self.options.reuse else None
         try:
             while True:
-                plan = self._next_spec()
+                plan = self._next_plan()
                 if plan is None:
                     break
                 if not self.options.reuse:
