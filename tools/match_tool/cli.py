@@ -178,7 +178,7 @@ def parser():
     g.add_argument("--fail-on-fault", action="store_true",
                    help="exit with 1 when any game ended by a fault (illegal move, time, "
                    "crash, malformed reply, refused board, memory)")
-    g = p.add_argument_group("cluster (Dask's distributed, see tools/match_tool/CLUSTER.md)")
+    g = p.add_argument_group("cluster (Dask's distributed, see the README, 'Matches on many machines')")
     g.add_argument("--cluster", action="store_true",
                    help="play each game pair as a task on a Dask cluster: a local one of "
                    "--concurrency worker processes, or the running one of --scheduler; the "

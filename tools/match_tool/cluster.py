@@ -1,5 +1,5 @@
 """Matches on many machines: the game pairs as tasks on a cluster of Dask's
-`distributed` (tools/match_tool/CLUSTER.md tells how to set one up).
+`distributed` (the README's "Matches on many machines" tells how to set one up).
 
 Each task plays one game pair on a worker (with the local mode's own game
 code, one game after the other) and returns its records; the client counts
