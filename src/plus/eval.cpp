@@ -11,9 +11,11 @@ EvalTables evalTables;
 namespace {
 
 // The fitted worths, made by the tuner (each file names its command and
-// data): freestyle's, renju's for each colour.
+// data): a rule's, or renju's for each colour.
+#include "plus/eval_weights_caro.inc"
 #include "plus/eval_weights_freestyle.inc"
 #include "plus/eval_weights_renju.inc"
+#include "plus/eval_weights_standard.inc"
 
 // clang-format off
 // The hand-set worth of one line pattern to the cell's side, by Pattern.
@@ -109,9 +111,11 @@ EvalWeights HandSetWeights(Color c) {
 EvalWeights CurrentWeights(Color c) {
     switch (patternTables.knowledge) {
         case Rule::Freestyle: return FreestyleWeights;
+        case Rule::Standard: return StandardWeights;
+        case Rule::Caro: return CaroWeights;
         case Rule::Renju: return c == Black ? RenjuBlackWeights : RenjuWhiteWeights;
-        default: return HandSetWeights(c);
     }
+    return HandSetWeights(c);
 }
 
 void BuildEvalTables() {

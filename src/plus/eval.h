@@ -47,13 +47,11 @@ struct EvalWeights {
 
 // The hand-set worths: a weight per line pattern summed over the four lines
 // and a bonus per class, the same for both kinds, and a tempo of 20. The
-// tuner's starting point and prior, and the weights of every rule that has
-// no fitted ones.
+// tuner's starting point and prior.
 EvalWeights HandSetWeights(Color c);
 
 // The weights the evaluation uses for a side under the current pattern
-// tables' knowledge: the fitted ones where the rule has them, else the
-// hand-set.
+// tables' knowledge: the ones fitted for that rule (eval_weights_*.inc).
 EvalWeights CurrentWeights(Color c);
 
 // Each by [slot][four patterns]: a colour reads its slot (EvalSlot). Both
