@@ -9,9 +9,11 @@ namespace plus {
 namespace {
 
 // The fitted worths, made by the tuner (each file names its command and
-// data): freestyle's, renju's for each colour.
+// data): a rule's, or renju's for each colour.
+#include "plus/eval_weights_caro.inc"
 #include "plus/eval_weights_freestyle.inc"
 #include "plus/eval_weights_renju.inc"
+#include "plus/eval_weights_standard.inc"
 
 // clang-format off
 // The hand-set worth of one line pattern to the cell's side, by Pattern.
@@ -108,9 +110,11 @@ EvalWeights HandSetWeights(const PatternTables& patterns, Color c) {
 EvalWeights CurrentWeights(const PatternTables& patterns, Color c) {
     switch (patterns.knowledge) {
         case Rule::Freestyle: return FreestyleWeights;
+        case Rule::Standard: return StandardWeights;
+        case Rule::Caro: return CaroWeights;
         case Rule::Renju: return c == Black ? RenjuBlackWeights : RenjuWhiteWeights;
-        default: return HandSetWeights(patterns, c);
     }
+    return HandSetWeights(patterns, c);
 }
 
 void BuildEvalTables(EvalTables& t, const PatternTables& patterns) {

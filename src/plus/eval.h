@@ -47,12 +47,11 @@ struct EvalWeights {
 
 // The hand-set worths under a rule's pattern tables: a weight per line
 // pattern summed over the four lines and a bonus per class, the same for
-// both kinds, and a tempo of 20. The tuner's starting point and prior, and
-// the weights of every rule that has no fitted ones.
+// both kinds, and a tempo of 20. The tuner's starting point and prior.
 EvalWeights HandSetWeights(const PatternTables& patterns, Color c);
 
 // The weights the evaluation uses for a side under the pattern tables'
-// knowledge: the fitted ones where the rule has them, else the hand-set.
+// knowledge: the ones fitted for that rule (eval_weights_*.inc).
 EvalWeights CurrentWeights(const PatternTables& patterns, Color c);
 
 // Each by [slot][four patterns]: a colour reads its slot (slot[colour]). Both
