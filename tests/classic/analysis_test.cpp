@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "board_diagram.h"
 #include "classic/analysis.h"
 #include "classic/board.h"
 #include "classic/geometry.h"
 #include "classic/patterns.h"
+#include "drawn_board.h"
 #include "score_board.h"
 
 namespace classic {

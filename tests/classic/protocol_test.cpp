@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "../common/regex_checks.h"
 #include "classic/board.h"
 #include "classic/commands.h"
 #include "classic/game_record.h"
@@ -209,7 +209,7 @@ TEST_F(Protocol, AnswersEachCommand) {
 // checker read, says what the loop does with each word: sent after START,
 // each word is found under its own entry and answered in its reply form.
 TEST_F(Protocol, TheCommandTableSaysWhatEachWordDoes) {
-    const std::regex move("[0-9]+,[0-9]+\r\n");
+    const std::string move = "[0-9]+,[0-9]+\r\n";
     for (const Command& command : Commands) {
         const std::string word(command.word);
         EXPECT_EQ(FindCommand(word), &command) << word;
@@ -222,7 +222,7 @@ TEST_F(Protocol, TheCommandTableSaysWhatEachWordDoes) {
             case ReplyForm::None: EXPECT_EQ(reply, "") << word; break;
             case ReplyForm::Ok: EXPECT_EQ(reply, "OK\r\n") << word; break;
             case ReplyForm::OpeningMove: EXPECT_EQ(reply, "10,10\r\n") << word; break;
-            case ReplyForm::Move: EXPECT_TRUE(std::regex_match(reply, move)) << word; break;
+            case ReplyForm::Move: EXPECT_TRUE(RegexMatch(reply, move)) << word; break;
             case ReplyForm::About: EXPECT_EQ(reply, about) << word; break;
         }
         EXPECT_EQ(command.asksMove,

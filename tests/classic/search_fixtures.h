@@ -1,6 +1,6 @@
 // Helpers for the search, move-decision and whole-game tests: positions drawn
-// as text, the protocol driven in-process, and the board seen from the other
-// side so that a second engine can play against the first.
+// as text (drawn_board.h), the protocol driven in-process, and the board seen
+// from the other side so that a second engine can play against the first.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,43 +16,9 @@
 #include "classic/search.h"
 #include "common/platform.h"
 #include "common/scripted.h"
+#include "drawn_board.h"
 
 namespace classic {
-
-// Writes `diagram` onto `board` with the first cell of its first line at
-// (x0, y0). As in every diagram of the suite, a line is one value of the
-// second index and a character one value of the first: direction 1 runs right
-// on the page, direction 2 down. 'X' is an engine stone, 'O' an opponent
-// stone, '.' an empty cell; blanks are ignored, and so are lines without
-// cells, so a diagram can be an indented raw string.
-inline void DrawOnto(Board& board, int32_t x0, int32_t y0, std::string_view diagram) {
-    int32_t x = x0;
-    int32_t y = y0;
-    for (const char c : diagram) {
-        if (c == ' ' || c == '\t')
-            continue;
-        if (c == '\n') {
-            if (x != x0)
-                ++y;
-            x = x0;
-            continue;
-        }
-        if (!InPlayingArea(x, y) || (c != '.' && c != 'X' && c != 'O')) {
-            ADD_FAILURE() << "diagram cell '" << c << "' at (" << x << ", " << y << ")";
-        } else {
-            board[x][y] = c == 'X' ? CellOwn : c == 'O' ? CellOpponent : CellEmpty;
-        }
-        ++x;
-    }
-}
-
-// A board with the ring laid and `diagram` drawn on the empty playing area.
-inline Board DrawnBoard(int32_t x0, int32_t y0, std::string_view diagram) {
-    Board board{};
-    ResetBoard(board);
-    DrawOnto(board, x0, y0, diagram);
-    return board;
-}
 
 inline CandidateMove Cell(int32_t x, int32_t y) {
     CandidateMove cell;

@@ -1,5 +1,6 @@
-// Positions for Plus's tests drawn as text: each string is a row (y), each
-// character a column (x); 'X' is Black, 'O' White, '.' empty.
+// What Plus's tests share: positions drawn as text (each string a row, y,
+// each character a column, x; 'X' Black, 'O' White, '.' empty), lines drawn
+// as text for their pattern, a fresh engine, and stone blocks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../common/board_diagram.h"
 #include "common/platform.h"
 #include "common/scripted.h"
 #include "plus/board.h"
@@ -59,25 +61,21 @@ inline void FreshStart(std::string_view script = "") {
 }
 
 // The board of `size` under a rule's tables with the rows drawn from
-// (x0, y0) and `toMove` to move.
+// (x0, y0) (tests/common/board_diagram.h: 'X' Black, 'O' White) and `toMove`
+// to move.
 inline Board DrawBoard(const RuleTables& tables, int size,
                        const std::vector<std::string_view>& rows, Color toMove, int x0 = 0,
                        int y0 = 0) {
     Board board;
     ResetBoard(board, size, tables);
-    for (size_t y = 0; y < rows.size(); ++y) {
-        for (size_t x = 0; x < rows[y].size(); ++x) {
-            const char ch = rows[y][x];
-            if (ch == '.')
-                continue;
-            const int bx = x0 + static_cast<int>(x);
-            const int by = y0 + static_cast<int>(y);
-            if ((ch != 'X' && ch != 'O') || !OnBoard(board, bx, by)) {
-                ADD_FAILURE() << "diagram cell '" << ch << "' at " << bx << "," << by;
-                continue;
-            }
-            PutStone(board, MakeSquare(bx, by), ch == 'X' ? Black : White);
+    for (const DiagramCell& cell : DiagramCells(rows, x0, y0)) {
+        if (cell.mark == DiagramMark::Empty)
+            continue;
+        if (!OnBoard(board, cell.x, cell.y)) {
+            DiagramCellOffBoard(cell);
+            continue;
         }
+        PutStone(board, MakeSquare(cell.x, cell.y), cell.mark == DiagramMark::X ? Black : White);
     }
     SetToMove(board, toMove);
     return board;

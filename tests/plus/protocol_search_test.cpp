@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 
+#include "../common/regex_checks.h"
 #include "plus/commands.h"
 #include "protocol_fixtures.h"
 
@@ -16,8 +16,8 @@ namespace {
 
 // The nodes of a MESSAGE line of the search report.
 uint64_t ReportedNodes(const std::string& line) {
-    std::smatch m;
-    EXPECT_TRUE(std::regex_search(line, m, std::regex(" n (\\d+) "))) << line;
+    std::vector<std::string> m;
+    EXPECT_TRUE(RegexSearch(line, " n (\\d+) ", &m)) << line;
     return m.empty() ? 0 : std::stoull(m[1]);
 }
 
@@ -65,10 +65,10 @@ TEST(PlusSearchProtocol, CommandsDuringASearchComeAfterTheMoveInOrder) {
     const std::vector<std::string> lines = Lines(out);
     ASSERT_EQ(lines.size(), 7u) << out;
     EXPECT_EQ(ReportedNodes(lines[1]), 30000u) << "the early stop cut the search";
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex("\\d+,\\d+")));
+    EXPECT_TRUE(RegexMatch(lines[2], "\\d+,\\d+"));
     EXPECT_EQ(lines[3], AboutText);
     EXPECT_TRUE(lines[4].starts_with("MESSAGE depth ")) << lines[4];
-    EXPECT_TRUE(std::regex_match(lines[5], std::regex("\\d+,\\d+")));
+    EXPECT_TRUE(RegexMatch(lines[5], "\\d+,\\d+"));
     EXPECT_EQ(lines[6], "UNKNOWN FOO");
 }
 
@@ -92,14 +92,13 @@ TEST(PlusSearchProtocol, LiveReportsOnlyForAGuiOutsideTournaments) {
         const std::string script =
             std::string(c.setup) + "START 15\r\nINFO max_node 20000\r\nTURN 7,7\r\n";
         const std::string out = Converse(script);
-        std::smatch m;
-        const bool live = std::regex_search(out, m, std::regex("MESSAGE REALTIME BEST \\d+,\\d+"));
+        const bool live = RegexSearch(out, "MESSAGE REALTIME BEST \\d+,\\d+");
         EXPECT_EQ(live, c.live) << out;
         // Whatever else: one MESSAGE line of the search before the move, and
         // no other kind of line.
         for (const std::string& line : Lines(out))
             EXPECT_TRUE(line == "OK" || line.starts_with("MESSAGE ") ||
-                        std::regex_match(line, std::regex("\\d+,\\d+")))
+                        RegexMatch(line, "\\d+,\\d+"))
                 << line;
     }
 }
@@ -167,16 +166,16 @@ TEST(PlusSearchProtocol, NBestGivesDistinctMovesAndPlaysNone) {
                            c.stones + "DONE\r\nYXNBEST 4\r\n"));
         ASSERT_EQ(lines.size(), 6u);
         std::vector<std::string> moves;
-        const std::regex nbest("MESSAGE NBEST (\\d) (\\d+,\\d+) depth .*");
+        const std::string nbest = "MESSAGE NBEST (\\d) (\\d+,\\d+) depth .*";
         for (int rank = 1; rank <= 4; ++rank) {
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(lines[static_cast<size_t>(rank)], m, nbest))
+            std::vector<std::string> m;
+            ASSERT_TRUE(RegexMatch(lines[static_cast<size_t>(rank)], nbest, &m))
                 << lines[static_cast<size_t>(rank)];
             EXPECT_EQ(m[1], std::to_string(rank));
-            EXPECT_EQ(std::count(moves.begin(), moves.end(), m[2].str()), 0) << m[2];
+            EXPECT_EQ(std::count(moves.begin(), moves.end(), m[2]), 0) << m[2];
             moves.push_back(m[2]);
             std::vector<int64_t> xy;
-            ASSERT_TRUE(ParseNumbers(m[2].str(), xy));
+            ASSERT_TRUE(ParseNumbers(m[2], xy));
             EXPECT_TRUE(IsEmpty(engine.board,
                                 MakeSquare(static_cast<int>(xy[0]), static_cast<int>(xy[1]))));
         }

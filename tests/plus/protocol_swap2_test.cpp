@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <regex>
 
+#include "../common/regex_checks.h"
 #include "plus/swap2.h"
 #include "protocol_fixtures.h"
 
@@ -162,7 +162,7 @@ TEST(PlusSwap2, TheGameGoesOnFromTheAnswer) {
         Lines(Converse("START 15\r\nINFO max_node 2000\r\nSWAP2BOARD\r\n0,0\r\n7,7\r\n14,14\r\n"
                        "DONE\r\nTURN 0,1\r\n"));
     ASSERT_EQ(lines.size(), 4u);
-    ASSERT_TRUE(std::regex_match(lines[1], std::regex("\\d+,\\d+"))) << lines[1];
+    ASSERT_TRUE(RegexMatch(lines[1], "\\d+,\\d+")) << lines[1];
     EXPECT_EQ(engine.board.moveCount, 6);
     EXPECT_NE(lines[3], lines[1]);
     for (const char* taken : {"0,0", "7,7", "14,14", "0,1"})

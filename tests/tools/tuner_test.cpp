@@ -4,11 +4,12 @@
 // is known.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <random>
-#include <regex>
 #include <sstream>
 
+#include "../common/regex_checks.h"
 #include "plus_fixtures.h"
 #include "tuner/tuner.h"
 
@@ -313,13 +314,23 @@ TEST_F(Tuner, WeightsFileHoldsBothKindsInOrder) {
     // The numbers of the first, comments left out: to move, waiting, tempo.
     EXPECT_NE(text.find("constexpr EvalWeights OtherWeights = {{"), std::string::npos);
     const size_t start = text.find("{{");
-    const std::string body = std::regex_replace(
-        text.substr(start, text.find("OtherWeights") - start), std::regex("//[^\n]*"), "");
+    const std::string body =
+        RegexReplace(text.substr(start, text.find("OtherWeights") - start), "//[^\n]*", "");
     std::vector<int> numbers;
-    const std::regex number("-?[0-9]+");
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), number);
-         it != std::sregex_iterator(); ++it)
-        numbers.push_back(std::stoi(it->str()));
+    // Every number, a minus sign kept with the digits after it.
+    for (size_t i = 0; i < body.size();) {
+        const bool negative = body[i] == '-' && i + 1 < body.size() &&
+                              std::isdigit(static_cast<unsigned char>(body[i + 1]));
+        if (!negative && !std::isdigit(static_cast<unsigned char>(body[i]))) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < body.size() && std::isdigit(static_cast<unsigned char>(body[end])))
+            ++end;
+        numbers.push_back(std::stoi(body.substr(i, end - i)));
+        i = end;
+    }
     ASSERT_EQ(numbers.size(), static_cast<size_t>(2 * PatternComboCount + 1));
     EXPECT_EQ(numbers[5], 5);
     EXPECT_EQ(numbers[PatternComboCount + 5], -6);

@@ -1,24 +1,16 @@
 // What the tests of the web page's entry points share: transcripts read from
-// the transcript folders, and the lines of one as a host of an entry point hands
-// them over, one at a time.
+// the transcript folders (tests/common/transcript_runner.h), and the lines of
+// one as a host of an entry point hands them over, one at a time.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../common/transcript_runner.h"
 #include "engine_entry.h"
 #include "transcript.h"
-
-inline std::string ReadTranscriptFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The lines a transcript sends, when it sends nothing but whole lines ended by
 // CR LF, one at a time: what a host of the entry point can say. False for a
@@ -45,8 +37,7 @@ inline bool WholeLines(const Transcript& transcript, std::vector<std::string>& l
 // the engine ended exactly from the line `isEnd` names on.
 template <typename IsEnd> void ReplayThroughEntry(const std::string& path, IsEnd isEnd) {
     Transcript transcript;
-    std::string error;
-    ASSERT_TRUE(ParseTranscript(ReadTranscriptFile(path), transcript, error)) << error;
+    ASSERT_TRUE(LoadTranscript(path, transcript));
     std::vector<std::string> lines;
     ASSERT_TRUE(WholeLines(transcript, lines)) << path << " sends more than whole lines";
 

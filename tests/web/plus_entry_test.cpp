@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "../common/regex_checks.h"
 #include "common/host_queue.h"
 #include "common/platform.h"
 #include "engine_entry.h"
@@ -24,7 +24,7 @@
 namespace {
 
 std::string TranscriptPath(const char* name) {
-    return std::string(ZELVORA_TEST_DATA) + "/transcripts/plus/" + name + ".txt";
+    return std::string(ZELVORA_TEST_DATA) + "/plus/transcripts/" + name + ".txt";
 }
 
 class PlusEntryTranscriptTest : public ::testing::TestWithParam<const char*> {};
@@ -73,13 +73,13 @@ void StartPausedEngine(std::function<void(int)> act) {
 }
 
 uint64_t ReportedNodes(const std::string& output) {
-    std::smatch match;
-    if (!std::regex_search(output, match, std::regex("MESSAGE depth \\S+ ev .* n (\\d+) n/s")))
+    std::vector<std::string> match;
+    if (!RegexSearch(output, "MESSAGE depth \\S+ ev .* n (\\d+) n/s", &match))
         return 0;
     return std::stoull(match[1]);
 }
 
-const std::regex moveLine("(^|\r\n)\\d+,\\d+\r\n");
+const char* const moveLine = "(^|\r\n)\\d+,\\d+\r\n";
 
 // A stop handed over in a pause ends the search there with a move; other
 // lines wait for the move, and END ends the engine without one.
@@ -106,14 +106,13 @@ TEST(PlusEntryPauses, LinesHandedOverWhileThinking) {
         const std::string reply = ZelvoraCommand("DONE");
         const std::string output = host.taken + reply;
         EXPECT_EQ(ZelvoraEnded(), c.ended ? 1 : 0) << c.name;
-        EXPECT_EQ(std::regex_search(output, moveLine), c.moves) << c.name << ": " << output;
+        EXPECT_EQ(RegexSearch(output, moveLine), c.moves) << c.name << ": " << output;
         if (!c.moves)
             continue;
         const std::string& after = c.after;
         ASSERT_GE(output.size(), after.size()) << c.name;
         EXPECT_EQ(output.substr(output.size() - after.size()), after) << c.name;
-        EXPECT_TRUE(std::regex_search(output.substr(0, output.size() - after.size()),
-                                      std::regex("\\d+,\\d+\r\n$")))
+        EXPECT_TRUE(RegexSearch(output.substr(0, output.size() - after.size()), "\\d+,\\d+\r\n$"))
             << c.name << ": " << output;
         // Three pauses are some 3000 nodes, the budget a hundred times that.
         const uint64_t nodes = ReportedNodes(output);
@@ -136,7 +135,7 @@ TEST(PlusEntryPauses, OutputTakenWhileThinkingIsNotRepeated) {
                            "YXNBEST 2"};
     // The time fields are the clock's; everything else must match.
     const auto withoutTimes = [](const std::string& text) {
-        return std::regex_replace(text, std::regex(" n/s \\d+ tm \\d+"), "");
+        return RegexReplace(text, " n/s \\d+ tm \\d+", "");
     };
     ZelvoraRestart();
     std::string unpaused;
@@ -189,7 +188,7 @@ TEST(PlusEntry, StoneBlocksWaitForTheirDone) {
     ZelvoraRestart();
     for (const Exchange& exchange : exchanges) {
         const std::string reply = ZelvoraCommand(exchange.send);
-        EXPECT_TRUE(std::regex_match(reply, std::regex(exchange.reply)))
+        EXPECT_TRUE(RegexMatch(reply, exchange.reply))
             << exchange.send << " answered \"" << reply << "\"";
         EXPECT_EQ(ZelvoraEnded(), 0) << exchange.send;
     }
