@@ -24,7 +24,7 @@ constexpr double ReductionDivisor = 1.6;
 // Null move: from this depth on, a node whose evaluation reaches beta passes
 // first, and the other side's reply is searched this many plies shallower
 // (one more per this many plies of depth).
-constexpr int NullMinDepth = 2;
+constexpr int NullMinDepth = 1;
 constexpr int NullReduction = 2;
 constexpr int NullReductionPerDepth = 6;
 // Below the root, a node with no threat to answer searches only its best
