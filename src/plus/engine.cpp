@@ -20,18 +20,33 @@ constexpr int64_t ProcessBaseBytes = int64_t{12} << 20;
 // The table gets this share of what the limit leaves.
 constexpr double TableMemoryShare = 0.8;
 constexpr int64_t MinimumTableBytes = int64_t{1} << 20;
+// The largest table asked for, whatever the limits say: far past any
+// manager's memory, and a size the address space of the build can hold.
+constexpr int64_t MaximumTableBytes = sizeof(size_t) >= 8 ? int64_t{1} << 34 : int64_t{1} << 30;
 
+// The largest power of two of at most `bytes`, within one bucket and
+// MaximumTableBytes.
 size_t PowerOfTwoBelow(int64_t bytes) {
-    size_t power = sizeof(TTBucket);
-    while (static_cast<int64_t>(power * 2) <= bytes)
+    const int64_t limit = std::clamp<int64_t>(bytes, sizeof(TTBucket), MaximumTableBytes);
+    int64_t power = sizeof(TTBucket);
+    while (power <= limit / 2)
         power *= 2;
-    return power;
+    return static_cast<size_t>(power);
 }
 
+// The table the limits allow, asked for once per change of the limits: a
+// size the system refuses falls back to the largest half that it grants,
+// and the brain keeps a notice of it for the protocol to write.
 void EnsureTable(Brain& brain) {
     const size_t bytes = BrainTableBytes(brain);
-    if (TableBytes(brain.engine.tt) != bytes)
-        ResizeTable(brain.engine.tt, bytes);
+    if (brain.tableAskedBytes == bytes && TableBytes(brain.engine.tt) == brain.tableGotBytes)
+        return;
+    brain.tableAskedBytes = bytes;
+    const size_t got = ResizeTable(brain.engine.tt, bytes);
+    brain.tableGotBytes = got;
+    if (got < bytes)
+        brain.notice = "the transposition table of " + std::to_string(bytes >> 10) +
+                       " KiB could not be allocated; it has " + std::to_string(got >> 10) + " KiB";
 }
 
 const RuleTables& TablesOf(const Brain& brain) {
@@ -47,7 +62,7 @@ SearchReport RunSearch(Brain& brain, const SearchLimits& limits, bool& ended) {
 } // namespace
 
 size_t TableBytesFor(int64_t maxMemory) {
-    const int64_t limit = maxMemory > 0 ? maxMemory : DefaultMaxMemory;
+    const int64_t limit = maxMemory > 0 ? std::min(maxMemory, MaxMemoryLimit) : DefaultMaxMemory;
     const int64_t left =
         static_cast<int64_t>(static_cast<double>(limit) * TableMemoryShare) - ProcessBaseBytes;
     return PowerOfTwoBelow(std::max(left, MinimumTableBytes));
@@ -55,7 +70,7 @@ size_t TableBytesFor(int64_t maxMemory) {
 
 size_t BrainTableBytes(const Brain& brain) {
     size_t bytes = TableBytesFor(brain.maxMemory);
-    if (brain.hashSizeKiB > 0 && brain.hashSizeKiB < (int64_t{1} << 40))
+    if (brain.hashSizeKiB > 0)
         bytes = std::min(bytes, PowerOfTwoBelow(brain.hashSizeKiB * 1024));
     return bytes;
 }
@@ -69,6 +84,9 @@ void ResetBrain(Brain& brain) {
     brain.maxMemory = 0;
     brain.hashSizeKiB = 0;
     brain.tableBuildMs = 0;
+    brain.tableAskedBytes = 0;
+    brain.tableGotBytes = 0;
+    brain.notice.clear();
     e.board = Board{};
     e.board.tables = &TablesOf(brain);
     e.tt = TranspositionTable{};
@@ -102,13 +120,13 @@ void SetRule(Brain& brain, Rule rule, bool ruleBlind) {
 }
 
 void SetMaxMemory(Brain& brain, int64_t bytes) {
-    brain.maxMemory = std::max<int64_t>(bytes, 0);
+    brain.maxMemory = std::clamp<int64_t>(bytes, 0, MaxMemoryLimit);
     if (brain.started)
         EnsureTable(brain);
 }
 
 void SetHashSize(Brain& brain, int64_t kiB) {
-    brain.hashSizeKiB = std::max<int64_t>(kiB, 0);
+    brain.hashSizeKiB = std::clamp<int64_t>(kiB, 0, MaxMemoryLimit >> 10);
     if (brain.started)
         EnsureTable(brain);
 }
@@ -211,6 +229,8 @@ int BrainForbiddenPoints(const Brain& brain, Square* points) {
 
 void ClearHash(Brain& brain) {
     ClearEngine(brain.engine);
+    if (brain.started)
+        EnsureTable(brain);
 }
 
 bool StopSearch(Brain& brain, bool ending) {

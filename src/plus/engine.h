@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "plus/search.h"
@@ -17,6 +18,9 @@ namespace plus {
 
 // The memory the process may use when the manager names none (or 0).
 constexpr int64_t DefaultMaxMemory = int64_t{64} << 20;
+// Memory limits (INFO max_memory, hash_size) are read up to this; larger
+// values mean the same.
+constexpr int64_t MaxMemoryLimit = int64_t{1} << 40;
 
 struct Brain {
     Engine engine; // the search's record: the board (with its rule's tables), table, statistics
@@ -33,6 +37,14 @@ struct Brain {
     // manager sends INFO rule just before a move request, which its clock
     // times from the request, so the next move counts them as spent.
     uint32_t tableBuildMs = 0;
+    // The table size last asked for and the size granted (the table is laid
+    // out again only when the limits change, or when a clear of the table
+    // got less).
+    size_t tableAskedBytes = 0;
+    size_t tableGotBytes = 0;
+    // Something the manager should hear of (a table smaller than its limits
+    // allow); the protocol writes it as a MESSAGE and empties it.
+    std::string notice;
 };
 
 struct Stone {

@@ -393,6 +393,21 @@ void CommandShowInfo() {
     Message("INFO MAX_HASH_SIZE " + std::to_string(TableBytesFor(brain.maxMemory) / 1024));
 }
 
+// An INFO value: a decimal integer, one too large for 64 bits read as the
+// largest (or, negative, the smallest) that fits; every key clamps it again
+// to its own range.
+bool ReadInfoValue(std::string_view text, int64_t& value) {
+    if (ParseInteger(text, value))
+        return true;
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    value = negative ? INT64_MIN : INT64_MAX;
+    return true;
+}
+
 // INFO key value: never an answer, whatever the key or the value.
 void CommandInfo(std::string_view args) {
     const size_t space = args.find_first_of(" \t");
@@ -404,7 +419,7 @@ void CommandInfo(std::string_view args) {
             c = static_cast<char>(c - 'A' + 'a');
     const std::string_view text = Trim(args.substr(space + 1));
     int64_t value = 0;
-    if (!ParseInteger(text, value))
+    if (!ReadInfoValue(text, value))
         return;
     // The protocol's times end at UnlimitedMs, its "no limit"; larger values
     // mean the same.
@@ -524,7 +539,12 @@ int ProtocolLoop() {
         const CommandLine command = SplitCommand(line);
         if (command.word.empty())
             continue;
-        if (!Dispatch(command))
+        const bool goOn = Dispatch(command);
+        if (!brain.notice.empty()) {
+            Message(brain.notice);
+            brain.notice.clear();
+        }
+        if (!goOn)
             break;
     }
     StopInputReader();
