@@ -76,6 +76,10 @@ size_t BrainTableBytes(const Brain& brain) {
 }
 
 void ResetBrain(Brain& brain) {
+    // Every rule's tables ahead of the game (kept for the process, built at
+    // the first reset only), so that no move pays for building them.
+    for (const Rule rule : {Rule::Freestyle, Rule::Standard, Rule::Caro, Rule::Renju})
+        TablesFor(rule);
     Engine& e = brain.engine;
     brain.started = false;
     brain.boardSize = 0;

@@ -71,15 +71,16 @@ struct Swap2Result {
 // process leaves, with a margin, rounded down to a power of two.
 size_t TableBytesFor(int64_t maxMemory);
 
-// As at start: freestyle, no game, the default memory, no table yet.
+// As at start: freestyle, no game, the default memory, no table yet; the
+// first call builds every rule's tables.
 void ResetBrain(Brain& brain);
 
 // An empty board of `size` (MinBoardSize..MaxBoardSize), the table laid out
 // (so that no move pays for it) and the move statistics forgotten.
 void NewGame(Brain& brain, int size);
 
-// The game's rule (and the rule-blind aid): its tables, built at the first
-// use, and the board's stones under them.
+// The game's rule (and the rule-blind aid): its tables (built at start-up;
+// the rule-blind ones at their first use), and the board's stones under them.
 void SetRule(Brain& brain, Rule rule, bool ruleBlind);
 
 // The memory limit (INFO max_memory) and the table cap (INFO hash_size, in
