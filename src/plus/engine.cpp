@@ -53,12 +53,6 @@ const RuleTables& TablesOf(const Brain& brain) {
     return TablesFor(brain.rule, brain.ruleBlind ? Rule::Freestyle : brain.rule);
 }
 
-SearchReport RunSearch(Brain& brain, const SearchLimits& limits, bool& ended) {
-    SearchReport report;
-    ended = !Interruptible(brain.engine.stop, [&] { report = Think(brain.engine, limits); });
-    return report;
-}
-
 } // namespace
 
 size_t TableBytesFor(int64_t maxMemory) {
@@ -178,7 +172,8 @@ ThinkResult ThinkMove(Brain& brain, SearchLimits limits,
         brain.tableBuildMs = 0;
     }
     ThinkResult result;
-    result.report = RunSearch(brain, limits, result.ended);
+    result.ended =
+        !Interruptible(brain.engine.stop, [&] { result.report = Think(brain.engine, limits); });
     brain.engine.onBestMove = nullptr;
     if (!result.ended)
         MakeMove(brain.engine.board, result.report.best);
@@ -194,25 +189,32 @@ NBestResult ThinkNBest(Brain& brain, int n, SearchLimits limits) {
     limits.fromStartTick = true;
     limits.startTick = TickCount();
     NBestResult result;
-    for (int rank = 1; rank <= count; ++rank) {
-        if (turn.timed) {
-            const auto spent = static_cast<int64_t>(ElapsedTicks(TickCount(), limits.startTick));
-            if (rank > 1 && spent >= turn.maximumMs)
+    // One interruptible stretch for all the searches: a stop ends the whole
+    // n-best, with the moves found so far.
+    result.ended = !Interruptible(brain.engine.stop, [&] {
+        for (int rank = 1; rank <= count; ++rank) {
+            if (turn.timed) {
+                const auto spent =
+                    static_cast<int64_t>(ElapsedTicks(TickCount(), limits.startTick));
+                if (rank > 1 && spent >= turn.maximumMs)
+                    break;
+                // The shares in floating point: a turn's times can be near 2^31 ms.
+                const double share = static_cast<double>(rank) / count;
+                limits.plan.maximumMs =
+                    static_cast<int64_t>(static_cast<double>(turn.maximumMs) * share);
+                limits.plan.optimumMs =
+                    std::min(static_cast<int64_t>(static_cast<double>(turn.optimumMs) * share),
+                             limits.plan.maximumMs);
+            }
+            const SearchReport report = Think(brain.engine, limits);
+            if (report.best == NoSquare)
                 break;
-            // The shares in floating point: a turn's times can be near 2^31 ms.
-            const double share = static_cast<double>(rank) / count;
-            limits.plan.maximumMs =
-                static_cast<int64_t>(static_cast<double>(turn.maximumMs) * share);
-            limits.plan.optimumMs =
-                std::min(static_cast<int64_t>(static_cast<double>(turn.optimumMs) * share),
-                         limits.plan.maximumMs);
+            result.reports.push_back(report);
+            if (brain.engine.stop.load())
+                break;
+            limits.excluded.push_back(report.best);
         }
-        const SearchReport report = RunSearch(brain, limits, result.ended);
-        if (result.ended || report.best == NoSquare)
-            break;
-        result.reports.push_back(report);
-        limits.excluded.push_back(report.best);
-    }
+    });
     return result;
 }
 
@@ -235,10 +237,6 @@ void ClearHash(Brain& brain) {
     ClearEngine(brain.engine);
     if (brain.started)
         EnsureTable(brain);
-}
-
-bool StopSearch(Brain& brain, bool ending) {
-    return InterruptSearch(brain.engine.stop, ending);
 }
 
 } // namespace plus

@@ -107,9 +107,10 @@ ThinkResult ThinkMove(Brain& brain, SearchLimits limits,
                       const std::function<void(Square)>& onBestMove);
 
 // The `n` best moves, each searched with the ones before it left out; none
-// is played. The searches share the turn `limits.plan`: counted from the
-// call, the k-th may run until k/n of the turn's times, and none starts once
-// the turn's hard limit is spent.
+// is played. A stop ends them all: the moves found so far (the one being
+// searched with its best so far) are the answer. The searches share the turn `limits.plan`: counted
+// from the call, the k-th may run until k/n of the turn's times, and none starts once the turn's
+// hard limit is spent.
 NBestResult ThinkNBest(Brain& brain, int n, SearchLimits limits);
 
 // The swap2 decision for the stones so far (0, 3 or 5, in the order of
@@ -122,9 +123,5 @@ int BrainForbiddenPoints(const Brain& brain, Square* points);
 
 // Forgets the table and the move statistics (YXHASHCLEAR).
 void ClearHash(Brain& brain);
-
-// From the reader thread: ends a running search at once (`ending`: END).
-// False when none runs.
-bool StopSearch(Brain& brain, bool ending);
 
 } // namespace plus

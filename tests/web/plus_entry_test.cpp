@@ -181,10 +181,12 @@ TEST(PlusEntry, StoneBlocksWaitForTheirDone) {
         {"YXNBEST 1", "MESSAGE NBEST 1 (6|11),7 depth .*\r\n(6|11),7\r\n"},
         {"BOARD", ""},
         {"0,0,1", ""},
-        {"END", ""},
-        {"DONE", "ERROR bad board: not a stone of the board: \"END\"\r\n"},
+        {"ENDS", ""},
+        {"DONE", "ERROR bad board: not a stone of the board: \"ENDS\"\r\n"},
         {"ABOUT", "name=.*\r\n"},
         {"TAKEBACK 7,7", "OK\r\n"},
+        {"yxboard", ""},
+        {"0,0,1", ""},
     };
     ZelvoraRestart();
     for (const Exchange& exchange : exchanges) {
@@ -193,6 +195,9 @@ TEST(PlusEntry, StoneBlocksWaitForTheirDone) {
             << exchange.send << " answered \"" << reply << "\"";
         EXPECT_EQ(ZelvoraEnded(), 0) << exchange.send;
     }
+    // END inside a block ends the engine at once, without waiting for DONE.
+    EXPECT_EQ(ZelvoraCommand("end"), std::string());
+    EXPECT_EQ(ZelvoraEnded(), 1);
 }
 
 } // namespace
