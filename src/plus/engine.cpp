@@ -90,6 +90,7 @@ void ResetBrain(Brain& brain) {
     e.tt = TranspositionTable{};
     e.rootMoves.clear();
     e.onBestMove = nullptr;
+    e.onReport = nullptr;
     ClearEngine(e);
 }
 
@@ -163,9 +164,11 @@ bool Takeback(Brain& brain, Square s) {
 }
 
 ThinkResult ThinkMove(Brain& brain, SearchLimits limits,
-                      const std::function<void(Square)>& onBestMove) {
+                      const std::function<void(Square)>& onBestMove,
+                      const std::function<void(const SearchReport&)>& onReport) {
     EnsureTable(brain);
     brain.engine.onBestMove = onBestMove;
+    brain.engine.onReport = onReport;
     if (brain.tableBuildMs > 0) {
         limits.fromStartTick = true;
         limits.startTick = TickCount() - brain.tableBuildMs;
@@ -175,6 +178,7 @@ ThinkResult ThinkMove(Brain& brain, SearchLimits limits,
     result.ended =
         !Interruptible(brain.engine.stop, [&] { result.report = Think(brain.engine, limits); });
     brain.engine.onBestMove = nullptr;
+    brain.engine.onReport = nullptr;
     if (!result.ended)
         MakeMove(brain.engine.board, result.report.best);
     return result;

@@ -102,9 +102,11 @@ void Play(Brain& brain, Square s);
 bool Takeback(Brain& brain, Square s);
 
 // Searches the board within `limits` and plays the move found; `onBestMove`
-// hears of each change of the best move so far (may be empty).
+// hears of each change of the best move so far, `onReport` of the search so
+// far after each iteration and every ReportIntervalMs (either may be empty).
 ThinkResult ThinkMove(Brain& brain, SearchLimits limits,
-                      const std::function<void(Square)>& onBestMove);
+                      const std::function<void(Square)>& onBestMove,
+                      const std::function<void(const SearchReport&)>& onReport = {});
 
 // The `n` best moves, each searched with the ones before it left out; none
 // is played. A stop ends them all: the moves found so far (the one being

@@ -165,9 +165,12 @@ bool AnswerMove() {
     }
     session.engineColor = engine.board.toMove;
     std::function<void(Square)> listener;
-    if (RealtimeReports())
+    std::function<void(const SearchReport&)> reports;
+    if (RealtimeReports()) {
         listener = [](Square s) { Message("REALTIME BEST " + SquareText(s)); };
-    const ThinkResult result = ThinkMove(brain, MoveLimits(), listener);
+        reports = [](const SearchReport& report) { Message(ReportText(report)); };
+    }
+    const ThinkResult result = ThinkMove(brain, MoveLimits(), listener, reports);
     if (result.ended)
         return false;
     const SearchReport& report = result.report;

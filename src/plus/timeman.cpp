@@ -102,10 +102,12 @@ bool CheckClock(SearchBudget& budget) {
     ClockChecks& clock = budget.clock;
     uint32_t since = 0;
     uint32_t now = 0;
-    if (budget.plan.timed) {
+    if (budget.plan.timed || budget.onClockCheck) {
         now = TickCount();
         since = ElapsedTicks(now, clock.lastTick);
         clock.lastTick = now;
+        if (budget.onClockCheck)
+            budget.onClockCheck(now);
     }
     if (since <= 1)
         clock.interval = std::min(clock.interval * 2, MaxClockInterval);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace plus {
 
@@ -58,6 +59,9 @@ struct SearchBudget {
     const std::atomic<bool>* stop = nullptr; // set by another thread to end the search
     bool aborted = false;
     ClockChecks clock;
+    // Called at each clock check with the tick read (the clock is then read
+    // for an untimed search too); empty: none.
+    std::function<void(uint32_t)> onClockCheck;
 };
 
 // Starts the budget's clock now.

@@ -150,5 +150,58 @@ TEST(PlusLimits, AStopEndsTheWholeNBest) {
     EXPECT_EQ(lines.size(), 5 + nbest);
 }
 
+// A GUI that asked for details hears the report line while the engine
+// thinks: after every finished iteration, and at least every
+// ReportIntervalMs between them (with the depth in progress); the last one
+// is the line before the move. In a tournament only that last line comes.
+TEST(PlusLimits, ReportsWhileThinkingOnlyForAGui) {
+    const std::regex report("MESSAGE depth (\\d+)-\\d+ ev .* tm (\\d+) pv( \\d+,\\d+)+");
+    for (const char* gameType : {"1", "2"}) {
+        SCOPED_TRACE(gameType);
+        const bool gui = std::string(gameType) == "1";
+        const std::string out =
+            Converse({{ScriptWhenIdle, std::string("INFO show_detail 1\r\nINFO game_type ") +
+                                           gameType + "\r\n" + LongTurn},
+                      {0, "TURN 7,7\r\n"},
+                      {1500, "YXSTOP\r\n"}});
+        std::vector<std::string> lines;
+        for (const std::string& line : Lines(out))
+            if (!line.starts_with("MESSAGE REALTIME BEST "))
+                lines.push_back(line);
+        ASSERT_GE(lines.size(), 3u) << out;
+        EXPECT_TRUE(std::regex_match(lines.back(), std::regex("\\d+,\\d+")));
+        const std::vector<std::string> reports(lines.begin() + 1, lines.end() - 1);
+        if (!gui) {
+            EXPECT_EQ(reports.size(), 1u) << out;
+            continue;
+        }
+        std::smatch final;
+        ASSERT_TRUE(std::regex_match(reports.back(), final, report)) << reports.back();
+        const int lastCompleted = std::stoi(final[1]);
+        int lastDepth = 0;
+        int64_t lastMs = 0;
+        bool inProgress = false;
+        for (size_t i = 0; i < reports.size(); ++i) {
+            const std::string& line = reports[i];
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(line, m, report)) << line;
+            const int depth = std::stoi(m[1]);
+            const int64_t ms = std::stoll(m[2]);
+            // The line before the move has the last depth completed.
+            if (i + 1 < reports.size()) {
+                EXPECT_GE(depth, lastDepth) << line;
+            }
+            EXPECT_LE(ms - lastMs, ReportIntervalMs + 3) << line;
+            // Deeper than the last depth completed: a line of the depth in progress.
+            inProgress = inProgress || (i + 1 < reports.size() && depth > lastCompleted);
+            lastDepth = depth;
+            lastMs = ms;
+        }
+        EXPECT_GE(reports.size(), 6u) << "a line for each iteration";
+        EXPECT_TRUE(inProgress) << "a line with the depth in progress: " << out;
+        EXPECT_GE(lastMs, 1400) << "the search ran until the stop";
+    }
+}
+
 } // namespace
 } // namespace plus

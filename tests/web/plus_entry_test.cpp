@@ -134,9 +134,13 @@ TEST(PlusEntryPauses, OutputTakenWhileThinkingIsNotRepeated) {
                            "8,7,2",
                            "DONE",
                            "YXNBEST 2"};
-    // The time fields are the clock's; everything else must match.
+    // The time fields are the clock's, and so is the number of report lines
+    // written while thinking (one at least every 500 ms); everything else must
+    // match.
     const auto withoutTimes = [](const std::string& text) {
-        return std::regex_replace(text, std::regex(" n/s \\d+ tm \\d+"), "");
+        const std::string reports =
+            std::regex_replace(text, std::regex("MESSAGE depth [^\r]*\r\n"), "");
+        return std::regex_replace(reports, std::regex(" n/s \\d+ tm \\d+"), "");
     };
     ZelvoraRestart();
     std::string unpaused;
