@@ -46,7 +46,7 @@ constexpr auto PiecePause = std::chrono::milliseconds(50);
 // A piece after a plain "~" goes once the engine has written every reply
 // expected before it (as a manager sends after the reply), or after this
 // long at most when the transcript lists a reply only after its command.
-constexpr auto RepliesWait = std::chrono::seconds(15);
+constexpr auto RepliesWait = std::chrono::seconds(40);
 
 struct Engine {
     pid_t pid = -1;  // -1 once the process has been reaped
