@@ -37,8 +37,10 @@ struct PositionResult {
 PositionResult RunPosition(const BenchPosition& position, int depth) {
     const std::string session = "START 20\r\nINFO timeout_turn " + std::to_string(BenchTurnMs) +
                                 "\r\nINFO max_depth " + std::to_string(depth) + "\r\n" +
-                                position.text + "END\r\n";
-    PlatformUseScript(session);
+                                position.text;
+    // END in a read of its own once the move is answered, as a manager sends
+    // it: END read beside the search would end the search unanswered.
+    PlatformUseScriptChunks({session, "END\r\n"});
     const auto start = std::chrono::steady_clock::now();
     plus::ProtocolLoop();
     const auto stop = std::chrono::steady_clock::now();

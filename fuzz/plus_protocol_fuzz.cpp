@@ -10,6 +10,7 @@
 // of 1 to 13 bytes, so line ends fall across reads. The second runs the loop
 // once per command (a block command with its lines up to DONE), which lets it
 // look at the board before and after every command.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -37,8 +38,8 @@ using namespace plus;
 constexpr int MoveRequestWeightPerInput = 16;
 constexpr int Swap2Weight = 8;
 
-// Plus reads the clock once every ClockInterval (1024) nodes, so ten
-// readings a line allow some 10000 nodes, a few plies: with the classic
+// Plus reads the clock at most every MaxClockInterval (1024) nodes, so ten
+// readings a line allow at most some 10000 nodes, a few plies: with the classic
 // engine's forty, inputs with many moves took over 10 s under the sanitizers.
 constexpr uint32_t PlusTickReadsPerLine = 10;
 
@@ -62,15 +63,19 @@ bool AsksMove(const std::string& word) {
     return spec != nullptr && spec->asksMove;
 }
 
+bool IsEndLine(std::string_view line) {
+    return SplitCommand(line).word == "END";
+}
+
 // The commands of the input: a line each, a block command with its lines up
-// to and with DONE.
+// to and with DONE (or END, which ends the engine inside a block too).
 std::vector<std::vector<std::string>> Commands(std::string_view input) {
     std::vector<std::vector<std::string>> commands;
     bool inBlock = false;
     for (const std::string& line : SplitIntoLines(input)) {
         if (inBlock) {
             commands.back().push_back(line);
-            inBlock = UpperCase(Trim(line)) != "DONE";
+            inBlock = UpperCase(Trim(line)) != "DONE" && !IsEndLine(line);
             continue;
         }
         commands.push_back({line});
@@ -249,8 +254,53 @@ void CheckReplies(const std::vector<std::string>& command, const Board& before,
         Fail("Black moved onto a forbidden point", shown, output);
 }
 
+// The input in reads of varying size, a read ending after each command that
+// searches (after its DONE for a block), as a manager sends the next command
+// once the move has come: a stop or END in the same read as a move request
+// acts on its search, which one command at a time never sees.
+std::vector<std::string> ReadsAsAManagerSends(std::string_view input) {
+    std::vector<std::string> chunks;
+    size_t start = 0;
+    size_t lineStart = 0;
+    bool inBlock = false;
+    bool blockSearches = false;
+    for (size_t at = 0; at < input.size(); ++at) {
+        if (input[at] != '\r' && input[at] != '\n')
+            continue;
+        const std::string_view line = input.substr(lineStart, at - lineStart);
+        size_t end = at + 1;
+        if (input[at] == '\r' && end < input.size() && input[end] == '\n')
+            ++end;
+        lineStart = end;
+        at = end - 1;
+        bool cut = false;
+        if (inBlock) {
+            if (UpperCase(Trim(line)) == "DONE" || IsEndLine(line)) {
+                inBlock = false;
+                cut = blockSearches;
+            }
+        } else {
+            const CommandSpec* spec = FindCommand(SplitCommand(line).word);
+            if (spec != nullptr && spec->block) {
+                inBlock = true;
+                blockSearches = spec->searches;
+            } else {
+                cut = spec != nullptr && spec->searches;
+            }
+        }
+        if (cut) {
+            for (std::string& chunk : fuzz::ReadsOfVaryingSize(input.substr(start, end - start)))
+                chunks.push_back(std::move(chunk));
+            start = end;
+        }
+    }
+    for (std::string& chunk : fuzz::ReadsOfVaryingSize(input.substr(start)))
+        chunks.push_back(std::move(chunk));
+    return chunks;
+}
+
 std::string ReadsOfVaryingSize(std::string_view input) {
-    PlatformUseScriptChunks(fuzz::ReadsOfVaryingSize(input));
+    PlatformUseScriptChunks(ReadsAsAManagerSends(input));
     StartUp();
     UseBoundedClock();
     if (ProtocolLoop() != 0)
@@ -277,7 +327,8 @@ std::string OneCommandAtATime(std::string_view input) {
         CheckReplies(command, before, PlatformScriptOutput());
         CheckBoardConsistent(text);
         output += PlatformScriptOutput();
-        if (SplitCommand(command.front()).word == "END")
+        if (std::any_of(command.begin(), command.end(),
+                        [](const std::string& line) { return IsEndLine(line); }))
             break;
     }
     return output;

@@ -43,6 +43,10 @@ using Clock = std::chrono::steady_clock;
 constexpr auto OverallTimeout = std::chrono::seconds(60);
 // Between two pieces of input, so that they reach the engine as separate reads.
 constexpr auto PiecePause = std::chrono::milliseconds(50);
+// A piece after a plain "~" goes once the engine has written every reply
+// expected before it (as a manager sends after the reply), or after this
+// long at most when the transcript lists a reply only after its command.
+constexpr auto RepliesWait = std::chrono::seconds(40);
 
 struct Engine {
     pid_t pid = -1;  // -1 once the process has been reaped
@@ -148,9 +152,11 @@ void KillEngine(Engine& engine) {
 // exited and nothing is left to read (a helper process of a launcher may keep
 // the pipe open). Reading goes on
 // while writing, so a large input never blocks against a full output pipe.
+// `before[i]`: the transcript up to the boundary before piece i (empty: the
+// piece waits for no reply).
 bool Converse(Engine& engine, const std::vector<std::string>& pieces,
               const std::vector<int>& pauses, std::string& output, Clock::time_point deadline,
-              std::string& error) {
+              std::string& error, const std::vector<Transcript>& before = {}) {
     if (engine.input >= 0)
         ::fcntl(engine.input, F_SETFL, ::fcntl(engine.input, F_GETFL) | O_NONBLOCK);
     size_t piece = 0;
@@ -161,6 +167,8 @@ bool Converse(Engine& engine, const std::vector<std::string>& pieces,
     size_t outputAtPiece = 0;
     bool awaitingOutput = false;
     int pauseAfterOutput = 0;
+    bool awaitingReplies = false;
+    Clock::time_point repliesGiveUp{};
     if (pieces.empty())
         CloseFd(engine.input);
     while (engine.input >= 0 || engine.output >= 0) {
@@ -168,7 +176,14 @@ bool Converse(Engine& engine, const std::vector<std::string>& pieces,
             awaitingOutput = false;
             resumeAt = Clock::now() + std::chrono::milliseconds(pauseAfterOutput);
         }
-        const bool pausing = awaitingOutput || Clock::now() < resumeAt;
+        if (awaitingReplies) {
+            std::string unused;
+            if (Clock::now() >= repliesGiveUp || CheckOutput(before[piece], output, unused)) {
+                awaitingReplies = false;
+                resumeAt = Clock::now() + PiecePause;
+            }
+        }
+        const bool pausing = awaitingOutput || awaitingReplies || Clock::now() < resumeAt;
         pollfd fds[2];
         nfds_t count = 0;
         int inputSlot = -1;
@@ -220,6 +235,9 @@ bool Converse(Engine& engine, const std::vector<std::string>& pieces,
                         awaitingOutput = true;
                         outputAtPiece = output.size();
                         pauseAfterOutput = pauses[piece];
+                    } else if (piece < before.size() && !before[piece].steps.empty()) {
+                        awaitingReplies = true;
+                        repliesGiveUp = Clock::now() + RepliesWait;
                     } else {
                         resumeAt = Clock::now() + PiecePause;
                     }
@@ -272,8 +290,16 @@ bool RunTranscript(const std::string& launcher, const std::string& enginePath,
 
     const auto deadline = Clock::now() + OverallTimeout;
     std::string output;
-    if (!Converse(engine, InputPieces(transcript), PiecePauses(transcript), output, deadline,
-                  error)) {
+    // What each piece after a plain "~" waits for: the transcript up to it.
+    std::vector<Transcript> before{Transcript{}};
+    Transcript prefix;
+    for (const TranscriptStep& step : transcript.steps) {
+        if (step.kind == TranscriptStep::PieceEnd)
+            before.push_back(prefix);
+        prefix.steps.push_back(step);
+    }
+    if (!Converse(engine, InputPieces(transcript), PiecePauses(transcript), output, deadline, error,
+                  before)) {
         KillEngine(engine);
         std::fprintf(stderr, "%s: %s\n  output so far: %s\n", path.c_str(), error.c_str(),
                      Escape(output.substr(0, 3000)).c_str());

@@ -65,7 +65,9 @@ bool BlockOpenAfter(std::string_view bytes) {
     std::string line;
     while (entry.lines.NextLine(line)) {
         if (entry.inBlock) {
-            entry.inBlock = plus::UpperCase(plus::Trim(line)) != "DONE";
+            // END ends the engine inside a block too.
+            const std::string word = plus::SplitCommand(line).word;
+            entry.inBlock = plus::UpperCase(plus::Trim(line)) != "DONE" && word != "END";
         } else {
             const std::string word = plus::SplitCommand(line).word;
             entry.inBlock = word == "BOARD" || word == "YXBOARD" || word == "SWAP2BOARD";

@@ -20,6 +20,12 @@ struct HostQueue {
     // The reading-ahead filter while the loop reads ahead (no thread reads
     // here), and the host's pause with its pacing.
     InputFilter filter = nullptr;
+    // Reading ahead: the lines kept from the hand-overs the loop has not read
+    // all of yet, against the read-ahead budget, and the lines refused.
+    size_t aheadLines = 0;
+    size_t aheadBytes = 0;
+    bool noticeDue = false;
+    size_t refused = 0;
     HostPause pause = nullptr;
     uint32_t pauseIntervalMs = DefaultHostPauseIntervalMs;
     uint32_t lastPause = 0;
@@ -31,3 +37,4 @@ extern HostQueue hostQueue;
 // False when nothing of `bytes` was kept.
 bool HostQueueInput(std::string_view bytes);
 void HostQueuePause();
+bool HostQueueRefusalNotice(size_t& refused);

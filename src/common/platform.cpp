@@ -117,6 +117,12 @@ void StopInputReader() {
     StopReadAhead(platform.mode == PlatformScripted);
 }
 
+bool TakeInputRefusals(size_t& refused) {
+    if (platform.mode == PlatformQueued)
+        return HostQueueRefusalNotice(refused);
+    return ReadingAhead() && TakeRefusalNotice(refused);
+}
+
 void PauseForHost() {
     if (platform.mode == PlatformQueued)
         HostQueuePause();

@@ -6,6 +6,7 @@
 // choose between them in one place (platform.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,6 +65,11 @@ void StartInputReader(InputFilter filter);
 // yet read is dropped. Real mode: the reader stays blocked in its read until
 // the process ends; it touches nothing that exit destroys.
 void StopInputReader();
+
+// Reading ahead: true, once, when lines read ahead have been refused past
+// the read-ahead budget (read_ahead.h) since the queue was last empty, with
+// the number refused so far.
+bool TakeInputRefusals(size_t& refused);
 
 // Called now and then by a long computation (Plus's search, at each of its
 // clock checks) so that a host without threads can act meanwhile: in queued

@@ -1,5 +1,6 @@
 #include "common/read_ahead.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -18,9 +19,13 @@ struct ReadAhead {
     std::condition_variable lineQueued;  // the engine waits for a line
     std::condition_variable readerWoken; // a pacing reader waits for the engine
     std::deque<std::string> lines;
-    bool active = false;  // written only by the engine's thread
-    bool ended = false;   // the reader has read the end of the input
-    bool closing = false; // the reader is to stop
+    ReadAheadCounters counters;
+    bool refusing = false;   // lines refused since the queue was last empty
+    bool noticeDue = false;  // ... and the engine has not heard of it yet
+    size_t refusedSince = 0; // the lines refused since the queue was last empty
+    bool active = false;     // written only by the engine's thread
+    bool ended = false;      // the reader has read the end of the input
+    bool closing = false;    // the reader is to stop
     bool engineWaiting = false;
     // The reader's own splitter: a real-mode reader may outlive every other
     // record of the platform.
@@ -38,10 +43,44 @@ ReadAhead& Ahead() {
     return *readAhead;
 }
 
+// Under the lock: the lines of one read through the filter, in order, into
+// the queue while they fit its budget; false once a line was the last.
+bool QueueBatch(ReadAhead& ahead, InputFilter filter, std::vector<std::string>& batch) {
+    ReadAheadCounters& counters = ahead.counters;
+    for (std::string& line : batch) {
+        const size_t cost = ReadAheadLineCost(line);
+        const bool fits =
+            counters.lines < ReadAheadMaxLines && counters.bytes + cost <= ReadAheadMaxBytes;
+        LineFate fate = fits ? LineFate::Queue : LineFate::Refused;
+        if (filter != nullptr)
+            fate = filter(line, fits);
+        if (fate == LineFate::Refused || (fate == LineFate::Queue && !fits)) {
+            if (!ahead.refusing) {
+                ahead.refusing = true;
+                ahead.noticeDue = true;
+                ahead.refusedSince = 0;
+            }
+            ++counters.refused;
+            ++ahead.refusedSince;
+            continue;
+        }
+        if (fate == LineFate::Consumed)
+            continue;
+        counters.lines += 1;
+        counters.bytes += cost;
+        counters.peakLines = std::max(counters.peakLines, counters.lines);
+        counters.peakBytes = std::max(counters.peakBytes, counters.bytes);
+        ahead.lines.push_back(std::move(line));
+        if (fate == LineFate::Last)
+            return false;
+    }
+    return true;
+}
+
 // The reader thread: every line of the input through the filter into the
 // queue, then the end of input. The lines of one read go into the queue
-// together, after the filter has seen them all: lines that came together
-// never act on one another's search, so a script plays the same every time.
+// together, under one hold of the lock: the engine's thread sees all of them
+// or none, so a script plays the same every time.
 void ReaderLoop(ChunkSource source, InputFilter filter) {
     ReadAhead& ahead = Ahead();
     std::vector<std::string> batch;
@@ -59,10 +98,9 @@ void ReaderLoop(ChunkSource source, InputFilter filter) {
             batch.push_back(line);
         if (ended && ahead.splitter.FinalLine(line))
             batch.push_back(line);
-        std::erase_if(batch, [&](const std::string& l) { return filter != nullptr && !filter(l); });
         const std::lock_guard lock(ahead.mutex);
-        for (std::string& l : batch)
-            ahead.lines.push_back(std::move(l));
+        if (!QueueBatch(ahead, filter, batch))
+            ended = true;
         if (!batch.empty())
             ahead.lineQueued.notify_all();
         if (ahead.closing)
@@ -80,6 +118,10 @@ void StartReadAhead(ChunkSource source, InputFilter filter) {
     {
         const std::lock_guard lock(ahead.mutex);
         ahead.lines.clear();
+        ahead.counters = ReadAheadCounters{};
+        ahead.refusing = false;
+        ahead.noticeDue = false;
+        ahead.refusedSince = 0;
         ahead.ended = false;
         ahead.closing = false;
         ahead.engineWaiting = false;
@@ -123,6 +165,29 @@ bool ReadAheadLine(std::string& line) {
         return false;
     line = std::move(ahead.lines.front());
     ahead.lines.pop_front();
+    ahead.counters.lines -= 1;
+    ahead.counters.bytes -= ReadAheadLineCost(line);
+    if (ahead.lines.empty()) {
+        // A flood leaves no capacity behind.
+        std::deque<std::string>().swap(ahead.lines);
+        ahead.refusing = false;
+    }
+    return true;
+}
+
+ReadAheadCounters ReadAheadCounts() {
+    ReadAhead& ahead = Ahead();
+    const std::lock_guard lock(ahead.mutex);
+    return ahead.counters;
+}
+
+bool TakeRefusalNotice(size_t& refused) {
+    ReadAhead& ahead = Ahead();
+    const std::lock_guard lock(ahead.mutex);
+    if (!ahead.noticeDue)
+        return false;
+    ahead.noticeDue = false;
+    refused = ahead.refusedSince;
     return true;
 }
 

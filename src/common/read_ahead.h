@@ -6,9 +6,45 @@
 #include <mutex>
 #include <string>
 
-// Sees each line as soon as it is read, on the reader's thread, and returns
-// whether the line is queued for ReadLine as well.
-using InputFilter = bool (*)(const std::string& line);
+// The read-ahead queue's budget: past this many lines, or this many bytes
+// (each line counted with ReadAheadLineOverhead more), lines read ahead are
+// refused rather than queued, so a flood during a search never grows the
+// process far.
+constexpr size_t ReadAheadMaxLines = 4096;
+constexpr size_t ReadAheadMaxBytes = size_t{1} << 20;
+constexpr size_t ReadAheadLineOverhead = 32;
+
+inline size_t ReadAheadLineCost(const std::string& line) {
+    return line.size() + ReadAheadLineOverhead;
+}
+// Whether a line of `cost` fits beside `lines` lines of `bytes` held.
+inline bool ReadAheadFits(size_t lines, size_t bytes, size_t cost) {
+    return lines < ReadAheadMaxLines && bytes + cost <= ReadAheadMaxBytes;
+}
+
+// What the reading-ahead filter makes of a line.
+enum class LineFate : unsigned char {
+    Queue,    // queued for ReadLine
+    Consumed, // acted on at once (a stop), not queued
+    Refused,  // not queued: past the budget
+    Last,     // queued even past the budget, and nothing after it is read (an end)
+};
+
+// Sees each line as soon as it is read, on the reader's thread, in the
+// order of the input, and says what becomes of it. `fits`: the line fits in
+// the budget; a filter returns Queue only for a line that fits (it may act
+// on one that does not, or let it be the last).
+using InputFilter = LineFate (*)(const std::string& line, bool fits);
+
+// The queue's own counters: what it holds now, the most it has held since
+// reading ahead began, and the lines refused past the budget.
+struct ReadAheadCounters {
+    size_t lines = 0;
+    size_t bytes = 0;
+    size_t peakLines = 0;
+    size_t peakBytes = 0;
+    size_t refused = 0;
+};
 // One read of the input: a chunk of bytes, or false at the end of input.
 using ChunkSource = bool (*)(std::string& chunk);
 
@@ -22,8 +58,13 @@ void StartReadAhead(ChunkSource source, InputFilter filter);
 void StopReadAhead(bool join);
 bool ReadingAhead();
 // The engine's side: the next queued line, waiting for one; false once the
-// input has ended and the queue is empty.
+// input has ended and the queue is empty. Once the queue is empty its memory
+// is given back.
 bool ReadAheadLine(std::string& line);
+ReadAheadCounters ReadAheadCounts();
+// The engine's side: true, once, when lines have been refused past the
+// budget since the queue was last empty; `refused` the number so far.
+bool TakeRefusalNotice(size_t& refused);
 
 // For a source that paces itself by the engine's thread (the scripted clock):
 // the queue's lock, held only while reading ahead (an empty lock otherwise),

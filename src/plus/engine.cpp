@@ -20,34 +20,43 @@ constexpr int64_t ProcessBaseBytes = int64_t{12} << 20;
 // The table gets this share of what the limit leaves.
 constexpr double TableMemoryShare = 0.8;
 constexpr int64_t MinimumTableBytes = int64_t{1} << 20;
+// The largest table asked for, whatever the limits say: far past any
+// manager's memory, and a size the address space of the build can hold.
+constexpr int64_t MaximumTableBytes = sizeof(size_t) >= 8 ? int64_t{1} << 34 : int64_t{1} << 30;
 
+// The largest power of two of at most `bytes`, within one bucket and
+// MaximumTableBytes.
 size_t PowerOfTwoBelow(int64_t bytes) {
-    size_t power = sizeof(TTBucket);
-    while (static_cast<int64_t>(power * 2) <= bytes)
+    const int64_t limit = std::clamp<int64_t>(bytes, sizeof(TTBucket), MaximumTableBytes);
+    int64_t power = sizeof(TTBucket);
+    while (power <= limit / 2)
         power *= 2;
-    return power;
+    return static_cast<size_t>(power);
 }
 
+// The table the limits allow, asked for once per change of the limits: a
+// size the system refuses falls back to the largest half that it grants,
+// and the brain keeps a notice of it for the protocol to write.
 void EnsureTable(Brain& brain) {
     const size_t bytes = BrainTableBytes(brain);
-    if (TableBytes(brain.engine.tt) != bytes)
-        ResizeTable(brain.engine.tt, bytes);
+    if (brain.tableAskedBytes == bytes && TableBytes(brain.engine.tt) == brain.tableGotBytes)
+        return;
+    brain.tableAskedBytes = bytes;
+    const size_t got = ResizeTable(brain.engine.tt, bytes);
+    brain.tableGotBytes = got;
+    if (got < bytes)
+        brain.notice = "the transposition table of " + std::to_string(bytes >> 10) +
+                       " KiB could not be allocated; it has " + std::to_string(got >> 10) + " KiB";
 }
 
 const RuleTables& TablesOf(const Brain& brain) {
     return TablesFor(brain.rule, brain.ruleBlind ? Rule::Freestyle : brain.rule);
 }
 
-SearchReport RunSearch(Brain& brain, const SearchLimits& limits, bool& ended) {
-    SearchReport report;
-    ended = !Interruptible(brain.engine.stop, [&] { report = Think(brain.engine, limits); });
-    return report;
-}
-
 } // namespace
 
 size_t TableBytesFor(int64_t maxMemory) {
-    const int64_t limit = maxMemory > 0 ? maxMemory : DefaultMaxMemory;
+    const int64_t limit = maxMemory > 0 ? std::min(maxMemory, MaxMemoryLimit) : DefaultMaxMemory;
     const int64_t left =
         static_cast<int64_t>(static_cast<double>(limit) * TableMemoryShare) - ProcessBaseBytes;
     return PowerOfTwoBelow(std::max(left, MinimumTableBytes));
@@ -55,12 +64,16 @@ size_t TableBytesFor(int64_t maxMemory) {
 
 size_t BrainTableBytes(const Brain& brain) {
     size_t bytes = TableBytesFor(brain.maxMemory);
-    if (brain.hashSizeKiB > 0 && brain.hashSizeKiB < (int64_t{1} << 40))
+    if (brain.hashSizeKiB > 0)
         bytes = std::min(bytes, PowerOfTwoBelow(brain.hashSizeKiB * 1024));
     return bytes;
 }
 
 void ResetBrain(Brain& brain) {
+    // Every rule's tables ahead of the game (kept for the process, built at
+    // the first reset only), so that no move pays for building them.
+    for (const Rule rule : {Rule::Freestyle, Rule::Standard, Rule::Caro, Rule::Renju})
+        TablesFor(rule);
     Engine& e = brain.engine;
     brain.started = false;
     brain.boardSize = 0;
@@ -69,11 +82,15 @@ void ResetBrain(Brain& brain) {
     brain.maxMemory = 0;
     brain.hashSizeKiB = 0;
     brain.tableBuildMs = 0;
+    brain.tableAskedBytes = 0;
+    brain.tableGotBytes = 0;
+    brain.notice.clear();
     e.board = Board{};
     e.board.tables = &TablesOf(brain);
     e.tt = TranspositionTable{};
     e.rootMoves.clear();
     e.onBestMove = nullptr;
+    e.onReport = nullptr;
     ClearEngine(e);
 }
 
@@ -102,13 +119,13 @@ void SetRule(Brain& brain, Rule rule, bool ruleBlind) {
 }
 
 void SetMaxMemory(Brain& brain, int64_t bytes) {
-    brain.maxMemory = std::max<int64_t>(bytes, 0);
+    brain.maxMemory = std::clamp<int64_t>(bytes, 0, MaxMemoryLimit);
     if (brain.started)
         EnsureTable(brain);
 }
 
 void SetHashSize(Brain& brain, int64_t kiB) {
-    brain.hashSizeKiB = std::max<int64_t>(kiB, 0);
+    brain.hashSizeKiB = std::clamp<int64_t>(kiB, 0, MaxMemoryLimit >> 10);
     if (brain.started)
         EnsureTable(brain);
 }
@@ -147,17 +164,21 @@ bool Takeback(Brain& brain, Square s) {
 }
 
 ThinkResult ThinkMove(Brain& brain, SearchLimits limits,
-                      const std::function<void(Square)>& onBestMove) {
+                      const std::function<void(Square)>& onBestMove,
+                      const std::function<void(const SearchReport&)>& onReport) {
     EnsureTable(brain);
     brain.engine.onBestMove = onBestMove;
+    brain.engine.onReport = onReport;
     if (brain.tableBuildMs > 0) {
         limits.fromStartTick = true;
         limits.startTick = TickCount() - brain.tableBuildMs;
         brain.tableBuildMs = 0;
     }
     ThinkResult result;
-    result.report = RunSearch(brain, limits, result.ended);
+    result.ended =
+        !Interruptible(brain.engine.stop, [&] { result.report = Think(brain.engine, limits); });
     brain.engine.onBestMove = nullptr;
+    brain.engine.onReport = nullptr;
     if (!result.ended)
         MakeMove(brain.engine.board, result.report.best);
     return result;
@@ -172,25 +193,32 @@ NBestResult ThinkNBest(Brain& brain, int n, SearchLimits limits) {
     limits.fromStartTick = true;
     limits.startTick = TickCount();
     NBestResult result;
-    for (int rank = 1; rank <= count; ++rank) {
-        if (turn.timed) {
-            const auto spent = static_cast<int64_t>(ElapsedTicks(TickCount(), limits.startTick));
-            if (rank > 1 && spent >= turn.maximumMs)
+    // One interruptible stretch for all the searches: a stop ends the whole
+    // n-best, with the moves found so far.
+    result.ended = !Interruptible(brain.engine.stop, [&] {
+        for (int rank = 1; rank <= count; ++rank) {
+            if (turn.timed) {
+                const auto spent =
+                    static_cast<int64_t>(ElapsedTicks(TickCount(), limits.startTick));
+                if (rank > 1 && spent >= turn.maximumMs)
+                    break;
+                // The shares in floating point: a turn's times can be near 2^31 ms.
+                const double share = static_cast<double>(rank) / count;
+                limits.plan.maximumMs =
+                    static_cast<int64_t>(static_cast<double>(turn.maximumMs) * share);
+                limits.plan.optimumMs =
+                    std::min(static_cast<int64_t>(static_cast<double>(turn.optimumMs) * share),
+                             limits.plan.maximumMs);
+            }
+            const SearchReport report = Think(brain.engine, limits);
+            if (report.best == NoSquare)
                 break;
-            // The shares in floating point: a turn's times can be near 2^31 ms.
-            const double share = static_cast<double>(rank) / count;
-            limits.plan.maximumMs =
-                static_cast<int64_t>(static_cast<double>(turn.maximumMs) * share);
-            limits.plan.optimumMs =
-                std::min(static_cast<int64_t>(static_cast<double>(turn.optimumMs) * share),
-                         limits.plan.maximumMs);
+            result.reports.push_back(report);
+            if (brain.engine.stop.load())
+                break;
+            limits.excluded.push_back(report.best);
         }
-        const SearchReport report = RunSearch(brain, limits, result.ended);
-        if (result.ended || report.best == NoSquare)
-            break;
-        result.reports.push_back(report);
-        limits.excluded.push_back(report.best);
-    }
+    });
     return result;
 }
 
@@ -211,10 +239,8 @@ int BrainForbiddenPoints(const Brain& brain, Square* points) {
 
 void ClearHash(Brain& brain) {
     ClearEngine(brain.engine);
-}
-
-bool StopSearch(Brain& brain, bool ending) {
-    return InterruptSearch(brain.engine.stop, ending);
+    if (brain.started)
+        EnsureTable(brain);
 }
 
 } // namespace plus

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "plus/search.h"
@@ -17,6 +18,9 @@ namespace plus {
 
 // The memory the process may use when the manager names none (or 0).
 constexpr int64_t DefaultMaxMemory = int64_t{64} << 20;
+// Memory limits (INFO max_memory, hash_size) are read up to this; larger
+// values mean the same.
+constexpr int64_t MaxMemoryLimit = int64_t{1} << 40;
 
 struct Brain {
     Engine engine; // the search's record: the board (with its rule's tables), table, statistics
@@ -33,6 +37,14 @@ struct Brain {
     // manager sends INFO rule just before a move request, which its clock
     // times from the request, so the next move counts them as spent.
     uint32_t tableBuildMs = 0;
+    // The table size last asked for and the size granted (the table is laid
+    // out again only when the limits change, or when a clear of the table
+    // got less).
+    size_t tableAskedBytes = 0;
+    size_t tableGotBytes = 0;
+    // Something the manager should hear of (a table smaller than its limits
+    // allow); the protocol writes it as a MESSAGE and empties it.
+    std::string notice;
 };
 
 struct Stone {
@@ -59,15 +71,16 @@ struct Swap2Result {
 // process leaves, with a margin, rounded down to a power of two.
 size_t TableBytesFor(int64_t maxMemory);
 
-// As at start: freestyle, no game, the default memory, no table yet.
+// As at start: freestyle, no game, the default memory, no table yet; the
+// first call builds every rule's tables.
 void ResetBrain(Brain& brain);
 
 // An empty board of `size` (MinBoardSize..MaxBoardSize), the table laid out
 // (so that no move pays for it) and the move statistics forgotten.
 void NewGame(Brain& brain, int size);
 
-// The game's rule (and the rule-blind aid): its tables, built at the first
-// use, and the board's stones under them.
+// The game's rule (and the rule-blind aid): its tables (built at start-up;
+// the rule-blind ones at their first use), and the board's stones under them.
 void SetRule(Brain& brain, Rule rule, bool ruleBlind);
 
 // The memory limit (INFO max_memory) and the table cap (INFO hash_size, in
@@ -89,14 +102,17 @@ void Play(Brain& brain, Square s);
 bool Takeback(Brain& brain, Square s);
 
 // Searches the board within `limits` and plays the move found; `onBestMove`
-// hears of each change of the best move so far (may be empty).
+// hears of each change of the best move so far, `onReport` of the search so
+// far after each iteration and every ReportIntervalMs (either may be empty).
 ThinkResult ThinkMove(Brain& brain, SearchLimits limits,
-                      const std::function<void(Square)>& onBestMove);
+                      const std::function<void(Square)>& onBestMove,
+                      const std::function<void(const SearchReport&)>& onReport = {});
 
 // The `n` best moves, each searched with the ones before it left out; none
-// is played. The searches share the turn `limits.plan`: counted from the
-// call, the k-th may run until k/n of the turn's times, and none starts once
-// the turn's hard limit is spent.
+// is played. A stop ends them all: the moves found so far (the one being
+// searched with its best so far) are the answer. The searches share the turn `limits.plan`: counted
+// from the call, the k-th may run until k/n of the turn's times, and none starts once the turn's
+// hard limit is spent.
 NBestResult ThinkNBest(Brain& brain, int n, SearchLimits limits);
 
 // The swap2 decision for the stones so far (0, 3 or 5, in the order of
@@ -109,9 +125,5 @@ int BrainForbiddenPoints(const Brain& brain, Square* points);
 
 // Forgets the table and the move statistics (YXHASHCLEAR).
 void ClearHash(Brain& brain);
-
-// From the reader thread: ends a running search at once (`ending`: END).
-// False when none runs.
-bool StopSearch(Brain& brain, bool ending);
 
 } // namespace plus

@@ -8,6 +8,7 @@
 #include "common/platform.h"
 #include "common/ticks.h"
 #include "plus/commands.h"
+#include "plus/stop_control.h"
 
 namespace plus {
 
@@ -23,13 +24,48 @@ constexpr int RuleContinuous = 2;
 constexpr int RuleRenju = 4;
 constexpr int RuleCaro = 8;
 
-// The reader thread's look at each line: a stop or an end during a search
-// acts at once and is not queued; everything else waits its turn.
-bool QueueLine(const std::string& line) {
+// Whether the line is END (in any letter case, whatever follows the word).
+bool IsEnd(std::string_view line) {
     const CommandSpec* spec = FindCommand(SplitCommand(line).word);
-    if (spec == nullptr || !spec->duringSearch)
-        return true;
-    return !StopSearch(brain, spec->command == Command::End);
+    return spec != nullptr && spec->command == Command::End;
+}
+
+bool IsDone(std::string_view line) {
+    return UpperCase(Trim(line)) == "DONE";
+}
+
+// The reader thread's own record: whether the lines it has queued leave a
+// stone block open (a block's lines are stones, not commands).
+bool readerInBlock = false;
+
+// The reader thread's look at each line, in the order of the input (see
+// stop_control.h): END acts at once wherever it comes, is queued even past
+// the budget, and nothing after it is read; a stop outside a block acts on
+// the search it is meant for and is not queued; every other line is queued
+// while it fits, the commands that search counted.
+LineFate QueueLine(const std::string& line, bool fits) {
+    if (IsEnd(line)) {
+        EndRead(engine.stop);
+        return LineFate::Last;
+    }
+    if (readerInBlock) {
+        if (!fits)
+            return LineFate::Refused;
+        readerInBlock = !IsDone(line);
+        return LineFate::Queue;
+    }
+    const CommandSpec* spec = FindCommand(SplitCommand(line).word);
+    if (spec != nullptr && (spec->command == Command::Stop || spec->command == Command::YxStop)) {
+        StopRead(engine.stop);
+        return LineFate::Consumed;
+    }
+    if (!fits)
+        return LineFate::Refused;
+    if (spec != nullptr && spec->block)
+        readerInBlock = true;
+    if (spec != nullptr && spec->searches)
+        SearchCommandRead();
+    return LineFate::Queue;
 }
 
 std::string SquareText(Square s) {
@@ -129,9 +165,12 @@ bool AnswerMove() {
     }
     session.engineColor = engine.board.toMove;
     std::function<void(Square)> listener;
-    if (RealtimeReports())
+    std::function<void(const SearchReport&)> reports;
+    if (RealtimeReports()) {
         listener = [](Square s) { Message("REALTIME BEST " + SquareText(s)); };
-    const ThinkResult result = ThinkMove(brain, MoveLimits(), listener);
+        reports = [](const SearchReport& report) { Message(ReportText(report)); };
+    }
+    const ThinkResult result = ThinkMove(brain, MoveLimits(), listener, reports);
     if (result.ended)
         return false;
     const SearchReport& report = result.report;
@@ -222,6 +261,7 @@ void CommandTakeback(std::string_view args) {
 // order of play (SWAP2BOARD, where any owner field is passed over).
 struct StoneBlock {
     bool complete = false; // DONE was read
+    bool ended = false;    // END was read in it: the engine is to end
     std::string fault;     // the first bad line, if any
     std::vector<std::pair<Square, int>> stones;
 };
@@ -232,11 +272,16 @@ StoneBlock ReadStoneBlock(bool ownerField) {
     std::string line;
     while (ReadLine(line)) {
         const std::string_view text = Trim(line);
-        if (UpperCase(text) == "DONE") {
+        if (IsDone(text)) {
             block.complete = true;
             break;
         }
-        if (!block.fault.empty())
+        if (IsEnd(text)) {
+            block.ended = true;
+            break;
+        }
+        // Empty lines (CR CR LF line ends) are passed over, as between commands.
+        if (text.empty() || !block.fault.empty())
             continue;
         std::vector<int64_t> f;
         const bool parsed = ParseNumbers(text, f) && f.size() >= 2 && f.size() <= 3 &&
@@ -292,21 +337,26 @@ bool ReadBlockOfGame(bool ownerField, StoneBlock& block) {
     return block.complete && RequireGame();
 }
 
+// The three block commands: false once the engine is to end (END in the
+// block, or during the search).
 bool CommandBoard() {
     StoneBlock block;
-    return !ReadBlockOfGame(true, block) || !SetBoardFromBlock(block) || AnswerMove();
+    if (!ReadBlockOfGame(true, block))
+        return !block.ended;
+    return !SetBoardFromBlock(block) || AnswerMove();
 }
 
-void CommandYxBoard() {
+bool CommandYxBoard() {
     StoneBlock block;
     if (ReadBlockOfGame(true, block))
         SetBoardFromBlock(block);
+    return !block.ended;
 }
 
 bool CommandSwap2Board() {
     StoneBlock block;
     if (!ReadBlockOfGame(false, block))
-        return true;
+        return !block.ended;
     if (!block.fault.empty()) {
         Error("bad swap2 board: " + block.fault);
         return true;
@@ -359,13 +409,13 @@ bool CommandNBest(std::string_view args) {
     }
     const int count = static_cast<int>(std::min<int64_t>(n, MaxMoves));
     const NBestResult result = ThinkNBest(brain, count, MoveLimits());
+    if (result.ended)
+        return false;
     for (size_t i = 0; i < result.reports.size(); ++i) {
         const SearchReport& report = result.reports[i];
         Message("NBEST " + std::to_string(i + 1) + " " + SquareText(report.best) + " " +
                 ReportText(report));
     }
-    if (result.ended)
-        return false;
     WriteLine(SquareText(result.reports.empty() ? NoSquare : result.reports[0].best));
     return true;
 }
@@ -393,6 +443,21 @@ void CommandShowInfo() {
     Message("INFO MAX_HASH_SIZE " + std::to_string(TableBytesFor(brain.maxMemory) / 1024));
 }
 
+// An INFO value: a decimal integer, one too large for 64 bits read as the
+// largest (or, negative, the smallest) that fits; every key clamps it again
+// to its own range.
+bool ReadInfoValue(std::string_view text, int64_t& value) {
+    if (ParseInteger(text, value))
+        return true;
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    value = negative ? INT64_MIN : INT64_MAX;
+    return true;
+}
+
 // INFO key value: never an answer, whatever the key or the value.
 void CommandInfo(std::string_view args) {
     const size_t space = args.find_first_of(" \t");
@@ -404,7 +469,7 @@ void CommandInfo(std::string_view args) {
             c = static_cast<char>(c - 'A' + 'a');
     const std::string_view text = Trim(args.substr(space + 1));
     int64_t value = 0;
-    if (!ParseInteger(text, value))
+    if (!ReadInfoValue(text, value))
         return;
     // The protocol's times end at UnlimitedMs, its "no limit"; larger values
     // mean the same.
@@ -443,16 +508,11 @@ void CommandInfo(std::string_view args) {
     // as any other key.
 }
 
-// One command line; false once the engine is to end.
-bool Dispatch(const CommandLine& c) {
-    const CommandSpec* spec = FindCommand(c.word);
-    if (spec == nullptr) {
-        WriteLine("UNKNOWN " + c.word.substr(0, 40));
-        return true;
-    }
-    switch (spec->command) {
+// A known command; false once the engine is to end.
+bool Answer(const CommandSpec& spec, const CommandLine& c) {
+    switch (spec.command) {
         case Command::Start:
-        case Command::RectStart: CommandStart(spec->word, c.rest); break;
+        case Command::RectStart: CommandStart(spec.word, c.rest); break;
         case Command::Restart: CommandRestart(); break;
         case Command::Begin: return CommandBegin();
         case Command::Turn: return CommandTurn(c.rest);
@@ -464,7 +524,7 @@ bool Dispatch(const CommandLine& c) {
         case Command::Swap2Board: return CommandSwap2Board();
         case Command::YxShowInfo: CommandShowInfo(); break;
         case Command::YxShowForbid: CommandShowForbid(); break;
-        case Command::YxBoard: CommandYxBoard(); break;
+        case Command::YxBoard: return CommandYxBoard();
         case Command::YxNBest: return CommandNBest(c.rest);
         case Command::YxHashClear: ClearHash(brain); break;
         case Command::Stop:
@@ -472,6 +532,22 @@ bool Dispatch(const CommandLine& c) {
         case Command::End: return false;
     }
     return true;
+}
+
+// One command line; false once the engine is to end.
+bool Dispatch(const CommandLine& c) {
+    const CommandSpec* spec = FindCommand(c.word);
+    if (spec == nullptr) {
+        WriteLine("UNKNOWN " + c.word.substr(0, 40));
+        return true;
+    }
+    if (!spec->searches)
+        return Answer(*spec, c);
+    // A stop read after this command's line is meant for its search.
+    TakeSearchCommand();
+    const bool goOn = Answer(*spec, c);
+    FinishSearchCommand();
+    return goOn;
 }
 
 } // namespace
@@ -515,16 +591,33 @@ std::string ReportText(const SearchReport& report) {
 void StartUp() {
     session = Session{};
     ResetBrain(brain);
+    ResetStopControl();
+    readerInBlock = false;
 }
 
 int ProtocolLoop() {
+    // The reader's look starts afresh with each run of the loop (a bench or
+    // a host runs it again after END or a dry input).
+    ResetStopControl();
+    readerInBlock = false;
     StartInputReader(QueueLine);
     std::string line;
     while (ReadLine(line)) {
+        size_t refused = 0;
+        if (TakeInputRefusals(refused))
+            Message("input read ahead past its budget of " + std::to_string(ReadAheadMaxLines) +
+                    " lines or " + std::to_string(ReadAheadMaxBytes) +
+                    " bytes: " + std::to_string(refused) +
+                    " lines refused so far, and more until the engine has read what it holds");
         const CommandLine command = SplitCommand(line);
         if (command.word.empty())
             continue;
-        if (!Dispatch(command))
+        const bool goOn = Dispatch(command);
+        if (!brain.notice.empty()) {
+            Message(brain.notice);
+            brain.notice.clear();
+        }
+        if (!goOn)
             break;
     }
     StopInputReader();

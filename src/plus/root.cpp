@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/ticks.h"
 #include "plus/movegen.h"
 #include "plus/renju.h"
 
@@ -134,6 +135,22 @@ void StartSearch(Engine& e, const SearchLimits& limits) {
         e.budget.startTick = limits.startTick;
     NewSearch(e.tt);
     e.selDepth = 0;
+    e.iterating = false;
+    e.depthInProgress = 0;
+    e.nextReportMs = ReportIntervalMs;
+    e.budget.onClockCheck = nullptr;
+    if (e.onReport)
+        e.budget.onClockCheck = [&e](uint32_t now) {
+            const auto spent = static_cast<int64_t>(ElapsedTicks(now, e.budget.startTick));
+            if (e.iterating && !e.rootMoves.empty() && spent >= e.nextReportMs) {
+                const RootMove& best = e.rootMoves[0];
+                const SearchReport report =
+                    ProgressReport(e, best.move, best.value == -ValueInfinite ? 0 : best.value,
+                                   e.depthInProgress, best.pv, spent);
+                e.nextReportMs = spent + ReportIntervalMs;
+                e.onReport(report);
+            }
+        };
     e.progressMove.store(NoSquare);
     std::memset(e.killers, 0, sizeof e.killers);
 }
@@ -197,17 +214,23 @@ void ShowProgress(Engine& e, Square move) {
         e.onBestMove(move);
 }
 
-SearchReport Finish(Engine& e, Square move, Value value, int depth, std::vector<Square> pv) {
+SearchReport ProgressReport(const Engine& e, Square move, Value value, int depth,
+                            std::vector<Square> pv, int64_t timeMs) {
     SearchReport report;
     report.best = move;
     report.value = value;
     report.depth = depth;
     report.selDepth = e.selDepth;
     report.nodes = e.budget.nodes;
-    report.timeMs = ElapsedMs(e.budget);
+    report.timeMs = timeMs;
     report.pv = std::move(pv);
     if (report.pv.empty() && move != NoSquare)
         report.pv.push_back(move);
+    return report;
+}
+
+SearchReport Finish(Engine& e, Square move, Value value, int depth, std::vector<Square> pv) {
+    SearchReport report = ProgressReport(e, move, value, depth, std::move(pv), ElapsedMs(e.budget));
     ShowProgress(e, move);
     return report;
 }

@@ -27,5 +27,9 @@ void ShowProgress(Engine& e, Square move);
 // The report of a search that ends with `move`; a principal variation of
 // the move alone when none is known.
 SearchReport Finish(Engine& e, Square move, Value value, int depth, std::vector<Square> pv);
+// The report of the search so far, as Finish makes it, without a clock
+// reading: `timeMs` the thinking time.
+SearchReport ProgressReport(const Engine& e, Square move, Value value, int depth,
+                            std::vector<Square> pv, int64_t timeMs);
 
 } // namespace plus

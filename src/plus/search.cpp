@@ -260,8 +260,10 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
     const int maxDepth = limits.maxDepth > 0
                              ? std::min(limits.maxDepth, MaxSearchDepth)
                              : (limits.plan.maxDepth > 0 ? limits.plan.maxDepth : MaxSearchDepth);
+    e.iterating = true;
     for (int depth = 1; depth <= maxDepth; ++depth) {
         const int64_t iterationStart = limits.plan.timed ? ElapsedMs(e.budget) : 0;
+        e.depthInProgress = depth;
         Value alpha = -ValueInfinite;
         const Value beta = ValueInfinite;
         int completed = 0;
@@ -300,6 +302,12 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
         if (e.budget.aborted)
             break;
         depthDone = depth;
+        if (e.onReport) {
+            const SearchReport report =
+                ProgressReport(e, bestMove, bestValue, depthDone, bestPv, ElapsedMs(e.budget));
+            e.nextReportMs = report.timeMs + ReportIntervalMs;
+            e.onReport(report);
+        }
         if (IsProven(bestValue))
             break;
         if (limits.plan.timed) {

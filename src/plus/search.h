@@ -50,6 +50,7 @@ struct RootMove {
 };
 
 constexpr int MaxSearchDepth = 64;
+constexpr int64_t ReportIntervalMs = 500;
 
 struct Engine {
     Board board;
@@ -62,6 +63,14 @@ struct Engine {
     // Called on the searching thread each time the best move so far changes,
     // for a protocol layer's live reports; empty: nobody listens.
     std::function<void(Square)> onBestMove;
+    // Called on the searching thread with a report of the search so far
+    // after each finished iteration and, between them, at least every
+    // ReportIntervalMs of thinking (then with the depth in progress); empty:
+    // nobody listens.
+    std::function<void(const SearchReport&)> onReport;
+    bool iterating = false; // the iterations have begun
+    int depthInProgress = 0;
+    int64_t nextReportMs = 0;
     Square killers[MaxPly][2];
     int32_t history[2][GridCells];
     Square pv[MaxPly + 1][MaxPly + 1];

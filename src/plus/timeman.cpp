@@ -129,26 +129,57 @@ void StartBudget(SearchBudget& budget) {
     budget.nodes = 0;
     budget.aborted = false;
     budget.startTick = TickCount();
+    budget.clock = ClockChecks{};
+    budget.clock.lastTick = budget.startTick;
 }
 
 int64_t ElapsedMs(const SearchBudget& budget) {
     return static_cast<int64_t>(ElapsedTicks(TickCount(), budget.startTick));
 }
 
+namespace {
+
+// A clock check: the next one scheduled from the milliseconds since the one
+// before (none read: the search is not timed); true when the hard limit is
+// spent.
+bool CheckClock(SearchBudget& budget) {
+    ClockChecks& clock = budget.clock;
+    uint32_t since = 0;
+    uint32_t now = 0;
+    if (budget.plan.timed || budget.onClockCheck) {
+        now = TickCount();
+        since = ElapsedTicks(now, clock.lastTick);
+        clock.lastTick = now;
+        if (budget.onClockCheck)
+            budget.onClockCheck(now);
+    }
+    if (since <= 1)
+        clock.interval = std::min(clock.interval * 2, MaxClockInterval);
+    else
+        clock.interval =
+            std::clamp<uint64_t>((budget.nodes - clock.lastNode) / since, 1, MaxClockInterval);
+    clock.lastNode = budget.nodes;
+    clock.nextNode = budget.nodes + clock.interval;
+    return budget.plan.timed &&
+           static_cast<int64_t>(ElapsedTicks(now, budget.startTick)) >= budget.plan.maximumMs;
+}
+
+} // namespace
+
 bool CountNode(SearchBudget& budget) {
     if (budget.aborted)
         return true;
     ++budget.nodes;
+    const bool clockDue = budget.nodes >= budget.clock.nextNode;
     // A host without threads (the web page) gets its turn here, and may
     // hand over a stop that the check below then sees.
-    if (budget.nodes % ClockInterval == 0)
+    if (clockDue)
         PauseForHost();
     if (budget.maxNodes != 0 && budget.nodes >= budget.maxNodes)
         budget.aborted = true;
     else if (budget.stop != nullptr && budget.stop->load(std::memory_order_relaxed))
         budget.aborted = true;
-    else if (budget.plan.timed && budget.nodes % ClockInterval == 0 &&
-             ElapsedMs(budget) >= budget.plan.maximumMs)
+    else if (clockDue && CheckClock(budget))
         budget.aborted = true;
     return budget.aborted;
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace plus {
 
@@ -52,10 +53,25 @@ struct IterationTimes {
 // is spent to its hard limit.
 bool BeginNextIteration(const TimePlan& plan, const IterationTimes& times);
 
+// How often a search reads the clock: by elapsed time, whatever the node
+// rate. The first reading comes after FirstClockInterval nodes; while the
+// readings come at most a millisecond apart the interval doubles, up to
+// MaxClockInterval; once two readings lie further apart, the interval is the
+// nodes of one millisecond at the rate just measured. A search on the
+// scripted clock repeats exactly, and one on a clock that stands still
+// reads it every MaxClockInterval nodes.
+constexpr uint64_t FirstClockInterval = 16;
+constexpr uint64_t MaxClockInterval = 1024;
+struct ClockChecks {
+    uint64_t interval = FirstClockInterval;
+    uint64_t nextNode = FirstClockInterval; // the node count of the next reading
+    uint64_t lastNode = 0;
+    uint32_t lastTick = 0; // the reading before
+};
+
 // A running search's node count and limits. Nodes are counted exactly; the
-// clock is read through the platform's TickCount once every ClockInterval
-// nodes, so a search on the scripted clock repeats exactly; at the same
-// interval a host without threads gets its turn (the platform's
+// clock is read through the platform's TickCount at the clock checks, and at
+// each of them a host without threads gets its turn (the platform's
 // PauseForHost, which does nothing for a native engine).
 struct SearchBudget {
     uint64_t nodes = 0;
@@ -64,9 +80,11 @@ struct SearchBudget {
     TimePlan plan;
     const std::atomic<bool>* stop = nullptr; // set by another thread to end the search
     bool aborted = false;
+    ClockChecks clock;
+    // Called at each clock check with the tick read (the clock is then read
+    // for an untimed search too); empty: none.
+    std::function<void(uint32_t)> onClockCheck;
 };
-
-constexpr uint64_t ClockInterval = 1024;
 
 // Starts the budget's clock now.
 void StartBudget(SearchBudget& budget);

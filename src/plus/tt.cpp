@@ -10,10 +10,17 @@ TTBucket& BucketOf(TranspositionTable& tt, uint64_t key) {
     return tt.buckets.get()[static_cast<size_t>(key & tt.mask)];
 }
 
+// `count` buckets, or the largest half of it that the system grants (none
+// when not even one bucket is granted).
 void Allocate(TranspositionTable& tt, size_t count) {
     tt.buckets.reset();
-    tt.buckets.reset(static_cast<TTBucket*>(std::calloc(count, sizeof(TTBucket))));
-    tt.count = tt.buckets ? count : 0;
+    while (count > 0) {
+        tt.buckets.reset(static_cast<TTBucket*>(tt.allocate(count, sizeof(TTBucket))));
+        if (tt.buckets)
+            break;
+        count /= 2;
+    }
+    tt.count = count;
     tt.mask = tt.count > 0 ? tt.count - 1 : 0;
     tt.generation = 0;
     tt.used = false;
@@ -27,11 +34,12 @@ int KeepWorth(const TranspositionTable& tt, const TTEntry& e) {
 
 } // namespace
 
-void ResizeTable(TranspositionTable& tt, size_t bytes) {
+size_t ResizeTable(TranspositionTable& tt, size_t bytes) {
     size_t count = 1;
-    while (count * 2 * sizeof(TTBucket) <= bytes)
+    while (count <= bytes / sizeof(TTBucket) / 2)
         count *= 2;
     Allocate(tt, count);
+    return TableBytes(tt);
 }
 
 void ClearTable(TranspositionTable& tt) {

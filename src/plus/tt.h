@@ -45,10 +45,15 @@ struct TranspositionTable {
     uint64_t mask = 0; // count - 1
     uint8_t generation = 0;
     bool used = false; // a store since the last clear
+    // Where the buckets come from, zeroed (calloc's contract; a test may
+    // put an allocator that refuses large blocks).
+    void* (*allocate)(size_t count, size_t size) = std::calloc;
 };
 
-// The largest power of two of buckets that fits in `bytes` (at least one).
-void ResizeTable(TranspositionTable& tt, size_t bytes);
+// The largest power of two of buckets that fits in `bytes` (at least one);
+// when the system refuses that many, the largest half of it that it grants.
+// Returns the bytes the table has (0: not even one bucket was granted).
+size_t ResizeTable(TranspositionTable& tt, size_t bytes);
 void ClearTable(TranspositionTable& tt);
 size_t TableBytes(const TranspositionTable& tt);
 // A new search: entries of earlier searches become the first to be replaced.

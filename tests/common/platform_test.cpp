@@ -245,9 +245,11 @@ TEST(QueuedPlatform, InputArrivesBetweenReadsAndRepliesAreTakenOut) {
 // reading ahead ends, input is queued as it comes again.
 std::vector<std::string> filtered;
 
-bool KeepAllButStop(const std::string& line) {
+LineFate KeepAllButStop(const std::string& line, bool fits) {
     filtered.push_back(line);
-    return line != "STOP";
+    if (line == "STOP")
+        return LineFate::Consumed;
+    return fits ? LineFate::Queue : LineFate::Refused;
 }
 
 TEST(QueuedPlatform, ReadingAheadFiltersWhatTheHostHandsOver) {
@@ -331,10 +333,12 @@ TEST(ScriptedPlatform, QueuedInputFollowsTheScript) {
 // chunk with no delay comes only when the engine waits.
 std::atomic<bool> sawLate{false};
 
-bool DropSkipped(const std::string& line) {
+LineFate DropSkipped(const std::string& line, bool fits) {
     if (line == "late")
         sawLate = true;
-    return line != "skipped";
+    if (line == "skipped")
+        return LineFate::Consumed;
+    return fits ? LineFate::Queue : LineFate::Refused;
 }
 
 TEST(ReadingAhead, ChunksArriveByTheScriptedClock) {

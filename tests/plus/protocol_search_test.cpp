@@ -25,7 +25,8 @@ constexpr const char* LongTurn = "START 15\r\nINFO timeout_turn 600000\r\nINFO t
 
 // A stop 200 ms into a ten-minute turn: the search ends there, with the best
 // move so far played and answered, and the node count shows it stopped soon
-// after the stop came (a clock reading every ClockInterval nodes).
+// after the stop came (a clock reading every MaxClockInterval nodes
+// on a clock that moves a millisecond a reading).
 TEST(PlusSearchProtocol, StopAnswersAtOnceWithTheBestMoveSoFar) {
     for (const char* stop : {"YXSTOP\r\n", "yxstop\r\n", "STOP\r\n"}) {
         SCOPED_TRACE(stop);
@@ -38,10 +39,10 @@ TEST(PlusSearchProtocol, StopAnswersAtOnceWithTheBestMoveSoFar) {
         EXPECT_EQ(engine.board.moveCount, 2);
         EXPECT_EQ(SquareName(engine.board.history[1]), lines[2]);
         const uint64_t nodes = ReportedNodes(lines[1]);
-        EXPECT_GT(nodes, 150 * ClockInterval) << "stopped before the stop came";
+        EXPECT_GT(nodes, 150 * MaxClockInterval) << "stopped before the stop came";
         // The reader thread acts when it is scheduled: allow it a few
         // thousand more readings, against 600000 for the turn limit.
-        EXPECT_LT(nodes, 5000 * ClockInterval) << "the stop did not end the search";
+        EXPECT_LT(nodes, 5000 * MaxClockInterval) << "the stop did not end the search";
     }
 }
 

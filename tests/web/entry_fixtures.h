@@ -14,11 +14,15 @@
 
 // The lines a transcript sends, when it sends nothing but whole lines ended by
 // CR LF, one at a time: what a host of the entry point can say. False for a
-// transcript about pieces, bare CRs or the end of input.
+// transcript about timed pieces, bare CRs or the end of input; a plain piece
+// boundary (the next piece after the replies) is what a host does anyway.
 inline bool WholeLines(const Transcript& transcript, std::vector<std::string>& lines) {
     for (const TranscriptStep& step : transcript.steps) {
-        if (step.kind == TranscriptStep::PieceEnd)
-            return false;
+        if (step.kind == TranscriptStep::PieceEnd) {
+            if (step.pauseMs >= 0)
+                return false;
+            continue;
+        }
         if (step.kind != TranscriptStep::Send)
             continue;
         const std::string& bytes = step.bytes;

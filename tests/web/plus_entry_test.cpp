@@ -133,9 +133,12 @@ TEST(PlusEntryPauses, OutputTakenWhileThinkingIsNotRepeated) {
                            "8,7,2",
                            "DONE",
                            "YXNBEST 2"};
-    // The time fields are the clock's; everything else must match.
+    // The time fields are the clock's, and so is the number of report lines
+    // written while thinking (one at least every 500 ms); everything else must
+    // match.
     const auto withoutTimes = [](const std::string& text) {
-        return RegexReplace(text, " n/s \\d+ tm \\d+", "");
+        const std::string reports = RegexReplace(text, "MESSAGE depth [^\r]*\r\n", "");
+        return RegexReplace(reports, " n/s \\d+ tm \\d+", "");
     };
     ZelvoraRestart();
     std::string unpaused;
@@ -180,10 +183,12 @@ TEST(PlusEntry, StoneBlocksWaitForTheirDone) {
         {"YXNBEST 1", "MESSAGE NBEST 1 (6|11),7 depth .*\r\n(6|11),7\r\n"},
         {"BOARD", ""},
         {"0,0,1", ""},
-        {"END", ""},
-        {"DONE", "ERROR bad board: not a stone of the board: \"END\"\r\n"},
+        {"ENDS", ""},
+        {"DONE", "ERROR bad board: not a stone of the board: \"ENDS\"\r\n"},
         {"ABOUT", "name=.*\r\n"},
         {"TAKEBACK 7,7", "OK\r\n"},
+        {"yxboard", ""},
+        {"0,0,1", ""},
     };
     ZelvoraRestart();
     for (const Exchange& exchange : exchanges) {
@@ -192,6 +197,9 @@ TEST(PlusEntry, StoneBlocksWaitForTheirDone) {
             << exchange.send << " answered \"" << reply << "\"";
         EXPECT_EQ(ZelvoraEnded(), 0) << exchange.send;
     }
+    // END inside a block ends the engine at once, without waiting for DONE.
+    EXPECT_EQ(ZelvoraCommand("end"), std::string());
+    EXPECT_EQ(ZelvoraEnded(), 1);
 }
 
 } // namespace
