@@ -310,6 +310,19 @@ TEST_F(Tuner, WeightsFileHoldsBothKindsInOrder) {
     const std::string text =
         WeightsFile({{"SomeWeights", w}, {"OtherWeights", other}}, "made by hand\nfor a test");
     EXPECT_EQ(text.rfind("// made by hand\n// for a test\n", 0), 0u);
+    // A long header line is broken at blanks within 100 columns.
+    const std::string longLine = "  command --a 1 --b 2 --c 3 --d 4 --e 5 --f 6 --g 7 --h 8 --i 9 "
+                                 "--j 10 --k 11 --l 12 --m 13 --n 14";
+    const std::string wrapped = WeightsFile({{"W", w}}, longLine);
+    EXPECT_EQ(wrapped.rfind("//   command --a 1", 0), 0u);
+    std::istringstream wrappedLines(wrapped);
+    std::string l;
+    int commentLines = 0;
+    while (std::getline(wrappedLines, l) && l.rfind("// clang", 0) != 0) {
+        EXPECT_LE(l.size(), 100u) << l;
+        ++commentLines;
+    }
+    EXPECT_EQ(commentLines, 2);
     EXPECT_NE(text.find("constexpr EvalWeights SomeWeights = {{"), std::string::npos);
     // The numbers of the first, comments left out: to move, waiting, tempo.
     EXPECT_NE(text.find("constexpr EvalWeights OtherWeights = {{"), std::string::npos);

@@ -275,8 +275,22 @@ std::string WeightsFile(const std::vector<std::pair<std::string, EvalWeights>>& 
     std::ostringstream out;
     std::istringstream lines(header);
     std::string line;
-    while (std::getline(lines, line))
+    // Comment lines of at most 100 columns, broken at blanks; a word too long
+    // stands alone.
+    constexpr size_t Width = 100 - 3;
+    while (std::getline(lines, line)) {
+        const std::string indent = line.substr(0, line.find_first_not_of(' ')) + "    ";
+        while (line.size() > Width) {
+            size_t cut = line.rfind(' ', Width);
+            if (cut == std::string::npos || cut <= indent.size())
+                cut = line.find(' ', Width);
+            if (cut == std::string::npos)
+                break;
+            out << "// " << line.substr(0, cut) << "\n";
+            line = indent + line.substr(cut + 1);
+        }
         out << "// " << line << "\n";
+    }
     out << "// clang-format off\n";
     for (const auto& [name, w] : weights) {
         out << "constexpr EvalWeights " << name << " = {{\n";
