@@ -465,7 +465,8 @@ describe('Zelvora Plus', () => {
     const received = receivedLines(log);
     const board = await stones(page);
     assert.deepEqual(received.filter((l) => /^\d+,\d+$/.test(l)), board.filter((s) => s.colour === 'white').map((s) => s.cell));
-    const reports = received.filter((l) => /^MESSAGE depth /.test(l));
+    // A report line after each iteration; the one before a move is its report.
+    const reports = received.filter((l, i) => /^MESSAGE depth /.test(l) && /^\d+,\d+$/.test(received[i + 1] ?? ''));
     assert.equal(reports.length, board.length / 2);
     await assertPanelShows(page, reports.at(-1).split(' '), assert);
     const sent = sentLines(log);
@@ -590,9 +591,13 @@ describe('Zelvora Plus', () => {
     ];
     const page = await openPage(browser, site.url, { side: 'none' });
     const clockless = (line) => line.replace(/ n\/s \d+ tm \d+ /, ' ');
+    // While it thinks Plus also reports every 500 ms, as the clock goes: of
+    // its report lines only the one before each move is compared.
+    const moveReports = (replies) =>
+      replies.filter((l, i) => !/^MESSAGE depth /.test(l) || /^\d+,\d+$/.test(replies[i + 1] ?? '')).map(clockless);
     for (const lines of sessions) {
-      const browserLines = (await workerReplies(page, lines)).flat().map(clockless);
-      assert.deepEqual(browserLines, nativeReplies(lines, nativePlus).map(clockless), lines.join('\n'));
+      const browserLines = moveReports((await workerReplies(page, lines)).flat());
+      assert.deepEqual(browserLines, moveReports(nativeReplies(lines, nativePlus)), lines.join('\n'));
       assert.ok(browserLines.some((l) => /^\d+,\d+$/.test(l)));
     }
     await page.context().close();

@@ -144,8 +144,13 @@ export const receivedLines = (log) => log.filter((l) => l.startsWith('< ')).map(
 
 // The native engine's replies to the same lines, one process, as a manager
 // would send them; END closes the conversation.
+// The lines go in one write and the input then ends: an END in that write
+// would end Plus's first search unanswered (it acts on END wherever it comes),
+// while the end of the input lets it answer everything before it. The
+// classic engine, which reads one line at a time, gets its END.
 export function nativeReplies(lines, engine = nativeEngine) {
-  const run = spawnSync(engine, { input: `${[...lines, 'END'].join('\r\n')}\r\n`, encoding: 'latin1' });
+  const end = engine === nativeEngine ? ['END'] : [];
+  const run = spawnSync(engine, { input: `${[...lines, ...end].join('\r\n')}\r\n`, encoding: 'latin1' });
   if (run.error) throw run.error;
   if (run.status !== 0) throw new Error(`${engine} exited with ${run.status}`);
   return run.stdout.split('\r\n').filter((l, i, all) => l !== '' || i < all.length - 1);
