@@ -2,6 +2,9 @@
 // reader thread reading ahead as in the real binary: a piece after "~ N"
 // arrives once the scripted clock has moved N ms, which a search does as it
 // reads the clock. The same files run against the binary under CTest (e2e).
+// Each runs a second time with the search on four threads: the transcripts
+// leave what a search finds to patterns ("<? move"), so the same lines must
+// come, a legal move for every move asked, stops and ENDs included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,9 +33,11 @@ std::vector<std::string> TranscriptFiles() {
 
 class PlusTranscript : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(PlusTranscript, ReplaysInProcess) {
-    std::ifstream file(GetParam(), std::ios::binary);
-    ASSERT_TRUE(file) << GetParam();
+// Replays the transcript; `threads` above 1 goes before its first line as
+// INFO thread_num, on a machine of as many hardware threads.
+void Replay(const std::string& path, int threads) {
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path;
     std::ostringstream text;
     text << file.rdbuf();
     Transcript transcript;
@@ -40,7 +45,10 @@ TEST_P(PlusTranscript, ReplaysInProcess) {
     ASSERT_TRUE(ParseTranscript(text.str(), transcript, error)) << error;
 
     FreshStart();
-    PlatformUseScriptChunks(InputPieces(transcript));
+    std::vector<std::string> pieces = InputPieces(transcript);
+    if (threads > 1 && !pieces.empty())
+        pieces.front().insert(0, "INFO thread_num " + std::to_string(threads) + "\r\n");
+    PlatformUseScriptChunks(pieces);
     // A piece after "~" comes when the engine has done with everything
     // before it, as a manager sends it after the reply; after "~ N", N ms
     // after the piece before, while the engine may be at work.
@@ -50,6 +58,17 @@ TEST_P(PlusTranscript, ReplaysInProcess) {
     EXPECT_EQ(ProtocolLoop(), transcript.expectedExit);
     std::string report;
     EXPECT_TRUE(CheckOutput(transcript, PlatformScriptOutput(), report)) << report;
+}
+
+TEST_P(PlusTranscript, ReplaysInProcess) {
+    Replay(GetParam(), 1);
+}
+
+TEST_P(PlusTranscript, ReplaysOnFourThreads) {
+    constexpr int Threads = 4;
+    PlatformSetHardwareThreads(Threads);
+    Replay(GetParam(), Threads);
+    PlatformSetHardwareThreads(0);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
