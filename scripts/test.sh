@@ -40,7 +40,7 @@ cmake --build build/tsan -j "$jobs" --target zelvora_plus_tests pbrain-zelvora-p
   zelvora-protocol-check
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build/tsan --output-on-failure --no-tests=error -j "$jobs" \
-  -R '^(plus\.(PlusProtocol|PlusSearchProtocol|Files/PlusTranscript|PlusGames|PlusSwap2\.TheGame)|e2e\.plus\.(transcript|protocol))'
+  -R '^(plus\.(PlusProtocol|PlusThreads|PlusSearchProtocol|Files/PlusTranscript|PlusGames|PlusSwap2\.TheGame)|e2e\.plus\.(transcript|protocol))'
 
 bash scripts/test-windows.sh
 
