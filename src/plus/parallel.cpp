@@ -61,8 +61,12 @@ void LaunchHelpers(Engine& e, const SearchLimits& limits) {
     }
     KeepHelpers(e);
     e.halt.store(false);
+    // The helpers go on past a depth limit too, as they do past the clock:
+    // the main thread's search alone ends the search.
     SearchLimits helperLimits = limits;
     helperLimits.plan.timed = false;
+    helperLimits.plan.maxDepth = 0;
+    helperLimits.maxDepth = 0;
     helperLimits.maxNodes = 0;
     e.workers.clear();
     for (const std::unique_ptr<Engine>& helper : e.helpers) {

@@ -5,12 +5,13 @@
 // has searched shortens the others' work. Helpers skip some depths, each by
 // a pattern of its own, so the threads spread over different iterations.
 //
-// Only the main thread reads the clock, counts against the node limit and
-// listens to the reader's stop: when its own search ends, for whatever
-// reason, it halts the helpers at once and joins them, and the move played
-// is the best of all threads' results by depth, then value. A search of one
-// thread starts none and runs node for node as it always did. The
-// WebAssembly build starts no thread at all.
+// Only the main thread reads the clock, keeps the node and depth limits and
+// listens to the reader's stop (helpers search on past the depth limit):
+// when its own search ends, for whatever reason, it halts the helpers at
+// once and joins them, and the move played is the best of all threads'
+// results by depth, then value. A search of one thread starts none and runs
+// node for node as it always did. The WebAssembly build starts no thread at
+// all.
 #pragma once
 
 #include <cstdint>
