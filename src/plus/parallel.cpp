@@ -48,9 +48,11 @@ void PrepareHelper(Engine& h, const Engine& e) {
     h.outcome = Deepening{};
 }
 
+#ifndef __EMSCRIPTEN__
 void RunHelper(Engine& h, const SearchLimits& limits) {
     h.outcome = Deepen(h, limits);
 }
+#endif
 
 } // namespace
 
