@@ -1,14 +1,19 @@
-// zelvora-bench --plus [--depth N] [--expect N | --expect-file FILE]
+// zelvora-bench --plus [--depth N] [--threads N] [--expect N | --expect-file FILE]
 //
 // Zelvora Plus searches every suite position to a fixed depth through its own
 // protocol loop on the scripted platform, whose clock stands still, so every
 // run visits the same nodes. It prints each position's move, nodes and time,
 // then the total: the nodes are Plus's signature, the time the time to depth.
+// --threads N searches on N threads (INFO thread_num): the nodes are then
+// all threads' and differ from run to run, and the main thread alone still
+// ends each search at the depth, so the time to depth and the nodes per
+// second show what the helpers add.
 #include "plus_bench.h"
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,8 +39,17 @@ struct PositionResult {
 
 // Each position is a new game in the same process, as a manager's START
 // makes one: the table is cleared, not laid out anew.
-PositionResult RunPosition(const BenchPosition& position, int depth) {
-    const std::string session = "START 20\r\nINFO timeout_turn " + std::to_string(BenchTurnMs) +
+// The nodes of the report line before the move ("MESSAGE depth ... n N"):
+// every thread's.
+uint64_t ReportedNodes(const std::string& out) {
+    const size_t line = out.rfind("MESSAGE depth ");
+    const size_t at = line == std::string::npos ? line : out.find(" n ", line);
+    return at == std::string::npos ? 0 : std::strtoull(out.c_str() + at + 3, nullptr, 10);
+}
+
+PositionResult RunPosition(const BenchPosition& position, int depth, int threads) {
+    const std::string session = "START 20\r\nINFO thread_num " + std::to_string(threads) +
+                                "\r\nINFO timeout_turn " + std::to_string(BenchTurnMs) +
                                 "\r\nINFO max_depth " + std::to_string(depth) + "\r\n" +
                                 position.text;
     // END in a read of its own once the move is answered, as a manager sends
@@ -51,7 +65,7 @@ PositionResult RunPosition(const BenchPosition& position, int depth) {
     const size_t begin = out.rfind("\r\n", end > 0 ? end - 1 : 0);
     result.reply = out.substr(begin == std::string::npos ? 0 : begin + 2,
                               end - (begin == std::string::npos ? 0 : begin + 2));
-    result.nodes = plus::engine.budget.nodes;
+    result.nodes = threads == 1 ? plus::engine.budget.nodes : ReportedNodes(out);
     result.seconds = std::chrono::duration<double>(stop - start).count();
     return result;
 }
@@ -67,8 +81,8 @@ bool ReadCount(const std::string& text, uint64_t& value) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: zelvora-bench --plus [--depth N] [--expect N | --expect-file FILE]\n");
+    std::fprintf(stderr, "usage: zelvora-bench --plus [--depth N] [--threads N]\n"
+                         "                            [--expect N | --expect-file FILE]\n");
     return 2;
 }
 
@@ -76,6 +90,7 @@ int Usage() {
 
 int PlusBenchMain(int argc, char** argv) {
     int depth = DefaultBenchDepth;
+    int threads = 1;
     bool expect = false;
     uint64_t expected = 0;
     for (int i = 2; i < argc; ++i) {
@@ -85,6 +100,9 @@ int PlusBenchMain(int argc, char** argv) {
         if (arg == "--depth" && hasValue && ReadCount(argv[++i], value) && value >= 1 &&
             value <= 60) {
             depth = static_cast<int>(value);
+        } else if (arg == "--threads" && hasValue && ReadCount(argv[++i], value) && value >= 1 &&
+                   value <= 256) {
+            threads = static_cast<int>(value);
         } else if (arg == "--expect" && hasValue && ReadCount(argv[++i], expected)) {
             expect = true;
         } else if (arg == "--expect-file" && hasValue) {
@@ -106,13 +124,14 @@ int PlusBenchMain(int argc, char** argv) {
     double totalSeconds = 0;
     plus::StartUp();
     for (size_t p = 0; p < benchPositionCount; ++p) {
-        const PositionResult r = RunPosition(benchPositions[p], depth);
+        const PositionResult r = RunPosition(benchPositions[p], depth, threads);
         totalNodes += r.nodes;
         totalSeconds += r.seconds;
         std::printf("%-10s %7s %10llu %9.2f\n", benchPositions[p].name, r.reply.c_str(),
                     static_cast<unsigned long long>(r.nodes), r.seconds * 1000);
     }
-    std::printf("\n%zu positions to depth %d\n", benchPositionCount, depth);
+    std::printf("\n%zu positions to depth %d on %d thread%s\n", benchPositionCount, depth, threads,
+                threads == 1 ? "" : "s");
     std::printf("Time to depth: %.1f ms\n", totalSeconds * 1000);
     std::printf("Nodes/s: %.0f\n",
                 totalSeconds > 0 ? static_cast<double>(totalNodes) / totalSeconds : 0.0);

@@ -49,7 +49,7 @@ echo "== thread sanitizer: Plus's protocol, its reader thread and the search"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs" \
-  -R '^(plus\.(PlusProtocol|PlusSearchProtocol|PlusLimits|Files/PlusTranscript|PlusGames|PlusSwap2\.TheGame)|e2e\.plus\.transcript)'
+  -R '^(plus\.(PlusProtocol|PlusSearchProtocol|PlusLimits|PlusThreads|Files/PlusTranscript|PlusGames|PlusSwap2\.TheGame)|e2e\.plus\.transcript)'
 stage_done "thread sanitizer stage"
 
 bash scripts/test-windows.sh

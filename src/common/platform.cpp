@@ -15,6 +15,8 @@ Platform platform;
 
 namespace {
 
+int hardwareThreadsSet = 0; // a test's count; 0: the machine's
+
 // One read of the input: a chunk of bytes, or false at the end of input.
 bool ReadChunk(std::string& chunk) {
     switch (platform.mode) {
@@ -126,6 +128,14 @@ bool TakeInputRefusals(size_t& refused) {
 void PauseForHost() {
     if (platform.mode == PlatformQueued)
         HostQueuePause();
+}
+
+int HardwareThreads() {
+    return hardwareThreadsSet > 0 ? hardwareThreadsSet : SystemHardwareThreads();
+}
+
+void PlatformSetHardwareThreads(int count) {
+    hardwareThreadsSet = count > 0 ? count : 0;
 }
 
 uint32_t RandomUpTo(uint32_t bound) {

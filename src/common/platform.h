@@ -78,6 +78,14 @@ bool TakeInputRefusals(size_t& refused);
 // nothing, so a native engine behaves alike with or without the calls.
 void PauseForHost();
 
+// The threads the machine runs at once (at least 1; 1 in the WebAssembly
+// build), for an engine that searches on several; in every mode, unless a
+// test has set a count of its own.
+int HardwareThreads();
+// A test's count for HardwareThreads (0: the machine's again); no
+// PlatformUse* resets it.
+void PlatformSetHardwareThreads(int count);
+
 // A uniformly distributed integer from 0 to `bound` inclusive.
 uint32_t RandomUpTo(uint32_t bound);
 

@@ -2,6 +2,9 @@
 
 #include "common/ticks.h"
 
+#include <algorithm>
+#include <thread>
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -159,3 +162,12 @@ uint64_t SystemPrepare() {
 }
 
 #endif
+
+int SystemHardwareThreads() {
+#ifdef __EMSCRIPTEN__
+    return 1;
+#else
+    const unsigned count = std::thread::hardware_concurrency();
+    return count == 0 ? 1 : static_cast<int>(std::min(count, 4096u));
+#endif
+}

@@ -15,6 +15,9 @@ bool SystemChunk(std::string& chunk);
 bool SystemWrite(std::string_view bytes);
 // Milliseconds from a steady clock, 32 bits wide, wrapping.
 uint32_t SystemTick();
+// The threads the machine runs at once (hardware threads), at least 1; 1 in
+// the WebAssembly build, which starts no thread.
+int SystemHardwareThreads();
 // Waits up to `milliseconds` for the input to have bytes (or to end).
 void SystemWaitForInput(uint32_t milliseconds);
 // Prepares the process for a manager (a closed output or a fault must not

@@ -17,6 +17,9 @@ namespace {
 // freestyle, and renju's line shapes, a third of a MiB), the VCF table, the
 // stacks and the allocator's own share.
 constexpr int64_t ProcessBaseBytes = int64_t{12} << 20;
+// Each helper thread adds its record (the VCF table's 2 MiB most of it) and
+// the stack its search touches.
+constexpr int64_t HelperThreadBytes = int64_t{3} << 20;
 // The table gets this share of what the limit leaves.
 constexpr double TableMemoryShare = 0.8;
 constexpr int64_t MinimumTableBytes = int64_t{1} << 20;
@@ -55,15 +58,16 @@ const RuleTables& TablesOf(const Brain& brain) {
 
 } // namespace
 
-size_t TableBytesFor(int64_t maxMemory) {
+size_t TableBytesFor(int64_t maxMemory, int threads) {
     const int64_t limit = maxMemory > 0 ? std::min(maxMemory, MaxMemoryLimit) : DefaultMaxMemory;
-    const int64_t left =
-        static_cast<int64_t>(static_cast<double>(limit) * TableMemoryShare) - ProcessBaseBytes;
+    const int64_t helpers = std::clamp(threads, 1, MaxSearchThreads) - 1;
+    const int64_t left = static_cast<int64_t>(static_cast<double>(limit) * TableMemoryShare) -
+                         ProcessBaseBytes - helpers * HelperThreadBytes;
     return PowerOfTwoBelow(std::max(left, MinimumTableBytes));
 }
 
 size_t BrainTableBytes(const Brain& brain) {
-    size_t bytes = TableBytesFor(brain.maxMemory);
+    size_t bytes = TableBytesFor(brain.maxMemory, brain.engine.threads);
     if (brain.hashSizeKiB > 0)
         bytes = std::min(bytes, PowerOfTwoBelow(brain.hashSizeKiB * 1024));
     return bytes;
@@ -88,6 +92,8 @@ void ResetBrain(Brain& brain) {
     e.board = Board{};
     e.board.tables = &TablesOf(brain);
     e.tt = TranspositionTable{};
+    e.threads = 1;
+    e.helpers.clear();
     e.rootMoves.clear();
     e.onBestMove = nullptr;
     e.onReport = nullptr;
@@ -126,6 +132,12 @@ void SetMaxMemory(Brain& brain, int64_t bytes) {
 
 void SetHashSize(Brain& brain, int64_t kiB) {
     brain.hashSizeKiB = std::clamp<int64_t>(kiB, 0, MaxMemoryLimit >> 10);
+    if (brain.started)
+        EnsureTable(brain);
+}
+
+void SetThreads(Brain& brain, int threads) {
+    brain.engine.threads = std::clamp(threads, 1, MaxSearchThreads);
     if (brain.started)
         EnsureTable(brain);
 }

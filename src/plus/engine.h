@@ -67,9 +67,10 @@ struct Swap2Result {
     Swap2Answer answer;
 };
 
-// The transposition table size for a memory limit: what the rest of the
-// process leaves, with a margin, rounded down to a power of two.
-size_t TableBytesFor(int64_t maxMemory);
+// The transposition table size for a memory limit and a number of search
+// threads: what the rest of the process (each helper thread's record and
+// stack counted in) leaves, with a margin, rounded down to a power of two.
+size_t TableBytesFor(int64_t maxMemory, int threads = 1);
 
 // As at start: freestyle, no game, the default memory, no table yet; the
 // first call builds every rule's tables.
@@ -89,6 +90,11 @@ void SetMaxMemory(Brain& brain, int64_t bytes);
 void SetHashSize(Brain& brain, int64_t kiB);
 // The table bytes the limits allow.
 size_t BrainTableBytes(const Brain& brain);
+
+// The search threads from the next search on (INFO thread_num), 1 up to
+// MaxSearchThreads (the caller keeps to the machine's); the table follows
+// at once during a game, as the helpers' memory comes out of its share.
+void SetThreads(Brain& brain, int threads);
 
 // The stones on an empty board, `toMove` to move.
 void SetPosition(Brain& brain, const std::vector<Stone>& stones, Color toMove);

@@ -8,6 +8,7 @@
 #include "common/platform.h"
 #include "common/ticks.h"
 #include "plus/commands.h"
+#include "plus/parallel.h"
 #include "plus/stop_control.h"
 
 namespace plus {
@@ -437,10 +438,28 @@ void CommandShowForbid() {
     WriteLine(Trim(line));
 }
 
+// The most search threads INFO thread_num may ask for: the machine's
+// hardware threads, where the build can start threads at all.
+int MaxThreads() {
+    return SearchThreadsAvailable ? std::clamp(HardwareThreads(), 1, MaxSearchThreads) : 1;
+}
+
+// INFO thread_num: the threads of the next searches; a count out of 1 up to
+// the machine's is brought into it, and the manager is told.
+void SetThreadNum(int64_t asked) {
+    const int threads = static_cast<int>(std::clamp<int64_t>(asked, 1, MaxThreads()));
+    if (threads != asked)
+        Message("thread_num " + std::to_string(asked) + " is out of 1.." +
+                std::to_string(MaxThreads()) + ": searching on " + std::to_string(threads) +
+                (threads == 1 ? " thread" : " threads"));
+    SetThreads(brain, threads);
+}
+
 void CommandShowInfo() {
     session.detailAsked = true;
-    Message("INFO MAX_THREAD_NUM 1");
-    Message("INFO MAX_HASH_SIZE " + std::to_string(TableBytesFor(brain.maxMemory) / 1024));
+    Message("INFO MAX_THREAD_NUM " + std::to_string(MaxThreads()));
+    Message("INFO MAX_HASH_SIZE " +
+            std::to_string(TableBytesFor(brain.maxMemory, engine.threads) / 1024));
 }
 
 // An INFO value: a decimal integer, one too large for 64 bits read as the
@@ -501,7 +520,7 @@ void CommandInfo(std::string_view args) {
     } else if (key == "show_detail") {
         session.detailAsked = value != 0;
     } else if (key == "thread_num") {
-        session.threadNum = static_cast<int>(std::clamp<int64_t>(value, 1, 1024));
+        SetThreadNum(value);
     }
     // pondering, caution_factor, time_increment and folder change nothing
     // (no pondering, the time plan takes no increment, no file is written),

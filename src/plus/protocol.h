@@ -42,7 +42,6 @@ struct Session {
     int ruleCode = 0;           // INFO rule as sent
     int gameType = -1;          // INFO game_type; -1: not sent
     bool detailAsked = false;   // yxshowinfo, or INFO show_detail other than 0
-    int threadNum = 1;          // INFO thread_num; kept for a search of several threads
     bool ruleNoticeDue = false; // a rule bit the engine does not play (2) was asked for
     bool ruleNoticeGiven = false;
     // The engine's own thinking time in this game, for a match limit that

@@ -6,6 +6,7 @@
 
 #include "plus/eval.h"
 #include "plus/movegen.h"
+#include "plus/parallel.h"
 #include "plus/renju.h"
 #include "plus/root.h"
 
@@ -126,7 +127,8 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
         return alpha;
 
     // Transposition table lookup
-    const TTEntry* entry = Probe(e.tt, b.hash);
+    TTEntry tableEntry;
+    const TTEntry* entry = Probe(e.tt, b.hash, tableEntry);
     Square ttMove = NoSquare;
     if (entry != nullptr) {
         ttMove = entry->move;
@@ -243,6 +245,8 @@ void ClearEngine(Engine& engine) {
     ResetVcfTable(engine.vcf);
     std::memset(engine.killers, 0, sizeof engine.killers);
     std::memset(engine.history, 0, sizeof engine.history);
+    for (const std::unique_ptr<Engine>& helper : engine.helpers)
+        ClearEngine(*helper);
 }
 
 SearchReport Think(Engine& e, const SearchLimits& limits) {
@@ -250,7 +254,16 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
     SearchReport decided;
     if (DecideAtRoot(e, limits, decided))
         return decided;
+    LaunchHelpers(e, limits);
+    Deepening result = Deepen(e, limits);
+    const HelperTotals totals = HaltHelpers(e, result);
+    SearchReport report = Finish(e, result.move, result.value, result.depth, std::move(result.pv));
+    report.nodes += totals.nodes;
+    report.selDepth = std::max(report.selDepth, totals.selDepth);
+    return report;
+}
 
+Deepening Deepen(Engine& e, const SearchLimits& limits) {
     // Iterative deepening
     Square bestMove = e.rootMoves[0].move;
     Value bestValue = 0;
@@ -262,6 +275,8 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
                              : (limits.plan.maxDepth > 0 ? limits.plan.maxDepth : MaxSearchDepth);
     e.iterating = true;
     for (int depth = 1; depth <= maxDepth; ++depth) {
+        if (SkipsDepth(e, depth))
+            continue;
         const int64_t iterationStart = limits.plan.timed ? ElapsedMs(e.budget) : 0;
         e.depthInProgress = depth;
         Value alpha = -ValueInfinite;
@@ -318,7 +333,7 @@ SearchReport Think(Engine& e, const SearchLimits& limits) {
                 break;
         }
     }
-    return Finish(e, bestMove, bestValue, depthDone, bestPv);
+    return {bestMove, bestValue, depthDone, std::move(bestPv)};
 }
 
 } // namespace plus

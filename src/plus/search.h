@@ -3,12 +3,16 @@
 // history, late-move reductions, and VCF at the root and at the horizon.
 // All mutable state of a search lives in one Engine record; the search stops
 // on its node and time budget or when another thread sets `stop`, and keeps
-// its best move so far where a protocol layer can read it.
+// its best move so far where a protocol layer can read it. A search of
+// several threads (lazy SMP, parallel.h) runs the iterative deepening on
+// each, every thread with an Engine record of its own over one shared table.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "plus/board.h"
@@ -52,6 +56,23 @@ struct RootMove {
 constexpr int MaxSearchDepth = 64;
 constexpr int64_t ReportIntervalMs = 500;
 
+// What the iterative deepening of one thread ends with.
+struct Deepening {
+    Square move = NoSquare;
+    Value value = 0;
+    int depth = 0; // the last iteration completed
+    std::vector<Square> pv;
+};
+
+// The search threads one search may have.
+constexpr int MaxSearchThreads = 256;
+
+// The record of a search thread. The main thread's record (the one the
+// protocol layer holds) owns the table, the stop flag, the listener and the
+// helper threads' records; a helper's record has the board, the move
+// statistics, the VCF table and the budget of its own thread, and a copy of
+// the table that shares the main record's entries for the length of one
+// search.
 struct Engine {
     Board board;
     TranspositionTable tt;
@@ -77,13 +98,30 @@ struct Engine {
     int pvLength[MaxPly + 1];
     int selDepth = 0;
     std::vector<RootMove> rootMoves;
+
+    // Shared, in the main thread's record: the threads a search runs on
+    // (1: this one alone; helpers are threads 2..N), the helpers' records
+    // (kept from search to search, as their statistics are), their threads
+    // while a search runs, and the flag that ends them.
+    int threads = 1;
+    std::vector<std::unique_ptr<Engine>> helpers;
+    std::vector<std::thread> workers;
+    std::atomic<bool> halt{false};
+    // Per thread: 0 for the main thread, 1.. for the helpers; and a helper's
+    // result.
+    int helperIndex = 0;
+    Deepening outcome;
 };
 
 // A new game: the tables and the move statistics forgotten.
 void ClearEngine(Engine& engine);
 
 // Searches the engine's board for the side to move and returns the move to
-// play (NoSquare only when the board is full).
+// play (NoSquare only when the board is full), on `engine.threads` threads.
 SearchReport Think(Engine& engine, const SearchLimits& limits);
+
+// The iterative deepening over the root moves that DecideAtRoot left, on the
+// calling thread; the helpers run it too (parallel.cpp).
+Deepening Deepen(Engine& engine, const SearchLimits& limits);
 
 } // namespace plus

@@ -6,7 +6,7 @@ namespace plus {
 
 namespace {
 
-TTBucket& BucketOf(TranspositionTable& tt, uint64_t key) {
+TTBucket& BucketOf(const TranspositionTable& tt, uint64_t key) {
     return tt.buckets.get()[static_cast<size_t>(key & tt.mask)];
 }
 
@@ -15,7 +15,8 @@ TTBucket& BucketOf(TranspositionTable& tt, uint64_t key) {
 void Allocate(TranspositionTable& tt, size_t count) {
     tt.buckets.reset();
     while (count > 0) {
-        tt.buckets.reset(static_cast<TTBucket*>(tt.allocate(count, sizeof(TTBucket))));
+        tt.buckets.reset(static_cast<TTBucket*>(tt.allocate(count, sizeof(TTBucket))),
+                         FreeBuckets{});
         if (tt.buckets)
             break;
         count /= 2;
@@ -24,6 +25,37 @@ void Allocate(TranspositionTable& tt, size_t count) {
     tt.mask = tt.count > 0 ? tt.count - 1 : 0;
     tt.generation = 0;
     tt.used = false;
+}
+
+// Each word of a slot is read and written whole, whatever another thread
+// does to the slot meanwhile.
+uint64_t LoadWord(const uint64_t& word) {
+    return __atomic_load_n(&word, __ATOMIC_RELAXED);
+}
+
+void StoreWord(uint64_t& word, uint64_t value) {
+    __atomic_store_n(&word, value, __ATOMIC_RELAXED);
+}
+
+// The data word: value, move, depth, bound and generation, low bits first.
+uint64_t Pack(const TTEntry& e) {
+    return static_cast<uint64_t>(static_cast<uint16_t>(e.value)) |
+           static_cast<uint64_t>(static_cast<uint16_t>(e.move)) << 16 |
+           static_cast<uint64_t>(static_cast<uint8_t>(e.depth)) << 32 |
+           static_cast<uint64_t>(e.bound) << 40 | static_cast<uint64_t>(e.generation) << 48;
+}
+
+TTEntry Unpack(const TTSlot& slot) {
+    const uint64_t data = LoadWord(slot.data);
+    TTEntry e;
+    e.key = LoadWord(slot.check) ^ data;
+    e.value = static_cast<int16_t>(static_cast<uint16_t>(data));
+    e.move = static_cast<Square>(static_cast<uint16_t>(data >> 16));
+    e.depth = static_cast<int8_t>(static_cast<uint8_t>(data >> 32));
+    e.bound = static_cast<uint8_t>(data >> 40);
+    e.generation = static_cast<uint8_t>(data >> 48);
+    e.unused = 0;
+    return e;
 }
 
 // How much a slot is worth keeping: deep entries of the current search most.
@@ -53,13 +85,14 @@ size_t TableBytes(const TranspositionTable& tt) {
     return tt.count * sizeof(TTBucket);
 }
 
-const TTEntry* Probe(const TranspositionTable& tt, uint64_t key) {
+const TTEntry* Probe(const TranspositionTable& tt, uint64_t key, TTEntry& copy) {
     if (tt.count == 0)
         return nullptr;
-    const TTBucket& bucket = tt.buckets.get()[static_cast<size_t>(key & tt.mask)];
-    for (const TTEntry& e : bucket.entry)
-        if (e.key == key && e.bound != BoundNone)
-            return &e;
+    for (const TTSlot& slot : BucketOf(tt, key).slot) {
+        copy = Unpack(slot);
+        if (copy.key == key && copy.bound != BoundNone)
+            return &copy;
+    }
     return nullptr;
 }
 
@@ -68,10 +101,12 @@ void Store(TranspositionTable& tt, uint64_t key, Value value, Bound bound, int d
         return;
     tt.used = true;
     TTBucket& bucket = BucketOf(tt, key);
-    TTEntry* slot = &bucket.entry[0];
-    for (TTEntry& e : bucket.entry) {
+    TTSlot* slot = &bucket.slot[0];
+    TTEntry slotEntry = Unpack(*slot);
+    for (TTSlot& s : bucket.slot) {
+        const TTEntry e = Unpack(s);
         if (e.key == key && e.bound != BoundNone) {
-            slot = &e;
+            slot = &s;
             // A shallower result of the same search keeps the deeper one,
             // unless it is exact; the move is kept when the new one has none.
             if (depth < e.depth && bound != BoundExact && e.generation == tt.generation)
@@ -80,16 +115,22 @@ void Store(TranspositionTable& tt, uint64_t key, Value value, Bound bound, int d
                 move = e.move;
             break;
         }
-        if (KeepWorth(tt, e) < KeepWorth(tt, *slot))
-            slot = &e;
+        if (KeepWorth(tt, e) < KeepWorth(tt, slotEntry)) {
+            slot = &s;
+            slotEntry = e;
+        }
     }
-    slot->key = key;
-    slot->value = static_cast<int16_t>(value);
-    slot->move = move;
-    slot->depth = static_cast<int8_t>(std::clamp(depth, -100, 127));
-    slot->bound = bound;
-    slot->generation = tt.generation;
-    slot->unused = 0;
+    TTEntry entry;
+    entry.key = key;
+    entry.value = static_cast<int16_t>(value);
+    entry.move = move;
+    entry.depth = static_cast<int8_t>(std::clamp(depth, -100, 127));
+    entry.bound = bound;
+    entry.generation = tt.generation;
+    entry.unused = 0;
+    const uint64_t data = Pack(entry);
+    StoreWord(slot->data, data);
+    StoreWord(slot->check, key ^ data);
 }
 
 Value ValueToTable(Value v, int ply) {

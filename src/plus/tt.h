@@ -1,7 +1,13 @@
-// The transposition table: buckets of four 16-byte entries, one cache line
+// The transposition table: buckets of four 16-byte slots, one cache line
 // each, a power of two of them. An entry keeps the key, the depth, the kind
 // of bound, the value and the best move; a new result takes the slot of its
 // own key, else the shallowest slot of an older search, so deep entries stay.
+//
+// The search's threads share one table without a lock: a slot is two words,
+// the entry's data packed in one and the key XOR the data in the other, each
+// read and written whole (relaxed atomics). A slot that two writers tore
+// apart, or that a reader caught half written, no longer gives back its key
+// and reads as empty.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +21,7 @@ namespace plus {
 
 enum Bound : uint8_t { BoundNone = 0, BoundUpper = 1, BoundLower = 2, BoundExact = 3 };
 
+// An entry as the search reads it, unpacked from its slot.
 struct TTEntry {
     uint64_t key;
     int16_t value;
@@ -24,11 +31,17 @@ struct TTEntry {
     uint8_t generation; // the search that wrote it
     uint8_t unused;
 };
-static_assert(sizeof(TTEntry) == 16, "an entry is two words");
+
+// A slot as it lies in the table: `check` is the key XOR `data`.
+struct TTSlot {
+    uint64_t check;
+    uint64_t data;
+};
+static_assert(sizeof(TTSlot) == 16, "a slot is two words");
 
 constexpr int BucketEntries = 4;
 struct TTBucket {
-    TTEntry entry[BucketEntries];
+    TTSlot slot[BucketEntries];
 };
 static_assert(sizeof(TTBucket) == 64, "a bucket is one cache line");
 
@@ -38,9 +51,12 @@ struct FreeBuckets {
 
 // The buckets come zeroed from calloc, which for a large block maps pages
 // the system zeroes on first touch: laying out or clearing the table costs
-// nothing up front, and untouched pages take no memory.
+// nothing up front, and untouched pages take no memory. A copy of the table
+// shares its buckets (each search thread holds one) and keeps its own
+// generation and `used` mark; resizing or clearing gives a copy buckets of
+// its own.
 struct TranspositionTable {
-    std::unique_ptr<TTBucket, FreeBuckets> buckets;
+    std::shared_ptr<TTBucket> buckets;
     size_t count = 0;
     uint64_t mask = 0; // count - 1
     uint8_t generation = 0;
@@ -61,8 +77,9 @@ inline void NewSearch(TranspositionTable& tt) {
     ++tt.generation;
 }
 
-// The entry of `key`, or nullptr.
-const TTEntry* Probe(const TranspositionTable& tt, uint64_t key);
+// The entry of `key` unpacked into `copy`, and a pointer to it; nullptr when
+// the table has none.
+const TTEntry* Probe(const TranspositionTable& tt, uint64_t key, TTEntry& copy);
 void Store(TranspositionTable& tt, uint64_t key, Value value, Bound bound, int depth, Square move);
 
 // Proven values are stored as distances from the node, not from the root.

@@ -41,12 +41,16 @@ bool LoadTranscript(const std::string& path, Transcript& transcript) {
     return true;
 }
 
-void ReplayTranscript(const std::string& path, const TranscriptEngine& engine) {
+void ReplayTranscript(const std::string& path, const TranscriptEngine& engine,
+                      const std::string& before) {
     Transcript transcript;
     if (!LoadTranscript(path, transcript))
         return;
     engine.startUp();
-    PlatformUseScriptChunks(InputPieces(transcript));
+    std::vector<std::string> pieces = InputPieces(transcript);
+    if (!pieces.empty())
+        pieces.front().insert(0, before);
+    PlatformUseScriptChunks(std::move(pieces));
     // A piece after "~" comes when the engine has done with everything
     // before it, as a manager sends it after the reply; after "~ N", N ms
     // after the piece before, while the engine may be at work. Without a

@@ -36,5 +36,7 @@ bool LoadTranscript(const std::string& path, Transcript& transcript);
 
 // Replays the transcript at `path` through `engine`: its exit code and, unless
 // the transcript closes the engine's output (which in-process stays open),
-// its whole output are checked.
-void ReplayTranscript(const std::string& path, const TranscriptEngine& engine);
+// its whole output are checked. `before` goes ahead of the first piece (say
+// an INFO line that must leave every reply as it is).
+void ReplayTranscript(const std::string& path, const TranscriptEngine& engine,
+                      const std::string& before = "");

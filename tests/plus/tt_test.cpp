@@ -11,35 +11,37 @@ namespace {
 
 TEST(PlusTable, StoreAndProbe) {
     TranspositionTable tt;
+    TTEntry copy;
     ResizeTable(tt, 1 << 16);
     EXPECT_EQ(TableBytes(tt), size_t{1} << 16);
     const uint64_t key = 0x123456789ABCDEF0ull;
-    EXPECT_EQ(Probe(tt, key), nullptr);
+    EXPECT_EQ(Probe(tt, key, copy), nullptr);
     Store(tt, key, -345, BoundUpper, 7, MakeSquare(3, 4));
-    const TTEntry* e = Probe(tt, key);
+    const TTEntry* e = Probe(tt, key, copy);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->value, -345);
     EXPECT_EQ(e->bound, BoundUpper);
     EXPECT_EQ(e->depth, 7);
     EXPECT_EQ(e->move, MakeSquare(3, 4));
     // Another key of the same bucket is not this one.
-    EXPECT_EQ(Probe(tt, key ^ (uint64_t{1} << 60)), nullptr);
+    EXPECT_EQ(Probe(tt, key ^ (uint64_t{1} << 60), copy), nullptr);
     // A deeper result of the same key replaces it; a move-less one keeps the move.
     Store(tt, key, 12, BoundExact, 9, NoSquare);
-    e = Probe(tt, key);
+    e = Probe(tt, key, copy);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->value, 12);
     EXPECT_EQ(e->depth, 9);
     EXPECT_EQ(e->move, MakeSquare(3, 4));
     // A shallower bound of the same search does not push it out.
     Store(tt, key, 50, BoundLower, 3, MakeSquare(1, 1));
-    EXPECT_EQ(Probe(tt, key)->depth, 9);
+    EXPECT_EQ(Probe(tt, key, copy)->depth, 9);
     ClearTable(tt);
-    EXPECT_EQ(Probe(tt, key), nullptr);
+    EXPECT_EQ(Probe(tt, key, copy), nullptr);
 }
 
 TEST(PlusTable, ReplacementKeepsDeepEntries) {
     TranspositionTable tt;
+    TTEntry copy;
     ResizeTable(tt, 64 * 16);
     // Keys of one bucket: the same low bits.
     auto key = [](uint64_t n) { return (n << 40) | 5; };
@@ -47,17 +49,17 @@ TEST(PlusTable, ReplacementKeepsDeepEntries) {
     for (int i = 0; i < BucketEntries; ++i)
         Store(tt, key(static_cast<uint64_t>(i + 1)), i, BoundExact, depths[i], NoSquare);
     Store(tt, key(9), 99, BoundExact, 4, NoSquare);
-    EXPECT_NE(Probe(tt, key(9)), nullptr);
-    EXPECT_EQ(Probe(tt, key(2)), nullptr) << "the shallowest entry goes";
+    EXPECT_NE(Probe(tt, key(9), copy), nullptr);
+    EXPECT_EQ(Probe(tt, key(2), copy), nullptr) << "the shallowest entry goes";
     for (uint64_t kept : {1, 3, 4})
-        EXPECT_NE(Probe(tt, key(kept)), nullptr) << kept;
+        EXPECT_NE(Probe(tt, key(kept), copy), nullptr) << kept;
     // In a later search the old entries give way even to a shallow one, the
     // deep ones last.
     NewSearch(tt);
     NewSearch(tt);
     Store(tt, key(10), 1, BoundLower, 1, NoSquare);
-    EXPECT_NE(Probe(tt, key(10)), nullptr);
-    EXPECT_NE(Probe(tt, key(1)), nullptr) << "the deepest old entry stays";
+    EXPECT_NE(Probe(tt, key(10), copy), nullptr);
+    EXPECT_NE(Probe(tt, key(1), copy), nullptr) << "the deepest old entry stays";
 }
 
 TEST(PlusTable, ProvenValuesAreDistancesFromTheNode) {

@@ -1,0 +1,197 @@
+// The search on several threads: INFO thread_num and yxshowinfo against the
+// machine's hardware threads, stops and ENDs that must end every thread, the
+// nodes of all threads in the report, one search of several threads against
+// the table of another, and the table's slots under concurrent writers.
+// The thread sanitizer stage runs these.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "../common/regex_checks.h"
+#include "plus/parallel.h"
+#include "protocol_fixtures.h"
+
+namespace plus {
+namespace {
+
+// The machine as the tests see it: this many hardware threads.
+constexpr int TestHardwareThreads = 6;
+
+class PlusThreads : public ::testing::Test {
+protected:
+    void SetUp() override { PlatformSetHardwareThreads(TestHardwareThreads); }
+    void TearDown() override { PlatformSetHardwareThreads(0); }
+};
+
+uint64_t ReportedNodes(const std::string& line) {
+    std::vector<std::string> m;
+    EXPECT_TRUE(RegexSearch(line, " n (\\d+) ", &m)) << line;
+    return m.size() < 2 ? 0 : std::stoull(m[1]);
+}
+
+// Every thread's nodes: the main thread's and each helper's of the last
+// search.
+uint64_t AllThreadsNodes() {
+    uint64_t nodes = engine.budget.nodes;
+    for (const auto& helper : engine.helpers)
+        nodes += helper->budget.nodes;
+    return nodes;
+}
+
+TEST_F(PlusThreads, ThreadNumKeepsToTheMachine) {
+    const struct {
+        const char* asked;
+        int threads;
+        const char* message; // "" for none
+    } cases[] = {
+        {"1", 1, ""},
+        {"4", 4, ""},
+        {"6", 6, ""},
+        {"0", 1, "MESSAGE thread_num 0 is out of 1..6: searching on 1 thread"},
+        {"7", 6, "MESSAGE thread_num 7 is out of 1..6: searching on 6 threads"},
+        {"-3", 1, "MESSAGE thread_num -3 is out of 1..6: searching on 1 thread"},
+        {"99999999999", 6, "MESSAGE thread_num 99999999999 is out of 1..6: searching on 6 threads"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const std::string out = Converse(std::string("INFO thread_num ") + c.asked + "\r\n");
+        EXPECT_EQ(out, *c.message == '\0' ? std::string() : std::string(c.message) + "\r\n");
+        EXPECT_EQ(engine.threads, c.threads);
+    }
+    // Not a number: nothing changes, nothing is said.
+    EXPECT_EQ(Converse("INFO thread_num 3\r\nINFO thread_num many\r\n"), "");
+    EXPECT_EQ(engine.threads, 3);
+}
+
+TEST_F(PlusThreads, ShowInfoAnswersTheMachinesThreads) {
+    const std::vector<std::string> lines = Lines(Converse("yxshowinfo\r\n"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "MESSAGE INFO MAX_THREAD_NUM 6");
+    PlatformSetHardwareThreads(1);
+    EXPECT_EQ(Lines(Converse("yxshowinfo\r\n"))[0], "MESSAGE INFO MAX_THREAD_NUM 1");
+}
+
+// The helpers' memory comes out of the table's share: more threads, no
+// larger a table, and the table with every helper's share still under the
+// limit.
+TEST_F(PlusThreads, TheTableMakesRoomForTheHelpers) {
+    constexpr int64_t MiB = int64_t{1} << 20;
+    for (const int64_t limit : {int64_t{0}, 64 * MiB, 350 * MiB, 1024 * MiB}) {
+        SCOPED_TRACE(limit);
+        EXPECT_EQ(TableBytesFor(limit, 1), TableBytesFor(limit));
+        for (int threads = 2; threads <= 64; threads *= 2)
+            EXPECT_LE(TableBytesFor(limit, threads), TableBytesFor(limit, threads / 2));
+    }
+    EXPECT_LT(TableBytesFor(64 * MiB, 8), TableBytesFor(64 * MiB, 1));
+    // During a game the table follows the threads at once.
+    Converse("INFO max_memory 67108864\r\nSTART 15\r\nINFO thread_num 6\r\n");
+    EXPECT_EQ(TableBytes(engine.tt), TableBytesFor(64 * MiB, 6));
+}
+
+constexpr const char* LongTurn =
+    "INFO thread_num 4\r\nSTART 15\r\nINFO timeout_turn 600000\r\nINFO timeout_match 0\r\n";
+
+// A stop during a four-thread search: the move comes, every helper was
+// halted and joined before it, and the report counts all threads' nodes.
+TEST_F(PlusThreads, StopEndsEveryThread) {
+    for (const char* stop : {"YXSTOP\r\n", "STOP\r\n"}) {
+        SCOPED_TRACE(stop);
+        const std::string out =
+            Converse({{ScriptWhenIdle, LongTurn}, {0, "TURN 7,7\r\n"}, {200, stop}});
+        const std::vector<std::string> lines = Lines(out);
+        ASSERT_EQ(lines.size(), 3u) << out;
+        EXPECT_EQ(SquareName(engine.board.history[1]), lines[2]);
+        EXPECT_TRUE(engine.workers.empty());
+        ASSERT_EQ(engine.helpers.size(), 3u);
+        for (const auto& helper : engine.helpers)
+            EXPECT_TRUE(helper->budget.aborted) << "a helper ran to its end: not halted";
+        EXPECT_EQ(ReportedNodes(lines[1]), AllThreadsNodes());
+        EXPECT_GT(ReportedNodes(lines[1]), engine.budget.nodes);
+    }
+}
+
+// END during a four-thread search: no answer, exit code 0, the threads
+// joined before the loop returned.
+TEST_F(PlusThreads, EndDuringASearchEndsEveryThread) {
+    int code = -1;
+    const std::string out = Converse(
+        {{ScriptWhenIdle, LongTurn}, {0, "TURN 7,7\r\n"}, {100, "END\r\nTURN 1,1\r\n"}}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, "OK\r\n");
+    EXPECT_EQ(engine.board.moveCount, 1);
+    EXPECT_TRUE(engine.workers.empty());
+}
+
+// A node limit ends a search of several threads too (the main thread keeps
+// it and halts the helpers), and the n-best and swap2 searches run on the
+// threads as well; every answer is legal.
+TEST_F(PlusThreads, LimitedSearchesAnswerOnEveryThreadCount) {
+    for (const int threads : {2, 3, 6}) {
+        SCOPED_TRACE(threads);
+        // END in a read of its own, once the searches are answered: an END
+        // read beside them would end them unanswered.
+        const std::string out =
+            Converse({{ScriptWhenIdle, "INFO thread_num " + std::to_string(threads) +
+                                           "\r\nSTART 15\r\nINFO max_node "
+                                           "20000\r\nBOARD\r\n7,7,2\r\n"
+                                           "8,8,1\r\n8,7,2\r\nDONE\r\n"
+                                           "YXNBEST 3\r\n"},
+                      {ScriptWhenIdle, "END\r\n"}});
+        const std::vector<std::string> lines = Lines(out);
+        ASSERT_GE(lines.size(), 4u) << out;
+        EXPECT_TRUE(RegexMatch(lines[2], "\\d+,\\d+")) << out;
+        EXPECT_EQ(engine.helpers.size(), static_cast<size_t>(threads - 1));
+        EXPECT_TRUE(engine.workers.empty());
+    }
+}
+
+// A slot whose data belongs to another key than its check word says reads
+// as empty: writers that store entries whose every field follows from the
+// key, into the same few buckets, and readers that look at them meanwhile
+// never see an entry with another key's fields.
+TEST_F(PlusThreads, TableSlotsNeverTear) {
+    TranspositionTable tt;
+    ResizeTable(tt, sizeof(TTBucket)); // one bucket: every writer on the same slots
+    constexpr int Writers = 3;
+    constexpr int ReaderPasses = 50000;
+    constexpr uint64_t Keys = 16;
+    const auto keyOf = [](uint64_t n) { return (n * 0x9E3779B97F4A7C15ull) | 1; };
+    const auto valueOf = [](uint64_t key) { return static_cast<Value>(key % 1000); };
+    const auto moveOf = [](uint64_t key) { return static_cast<Square>(1 + (key >> 20) % 400); };
+    const auto depthOf = [](uint64_t key) { return static_cast<int>((key >> 40) % 60); };
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < Writers; ++w) {
+        TranspositionTable mine = tt; // each thread's copy shares the buckets
+        threads.emplace_back([&, mine, w]() mutable {
+            for (uint64_t r = static_cast<uint64_t>(w); !done.load(); r += Writers) {
+                const uint64_t key = keyOf(r % Keys);
+                Store(mine, key, valueOf(key), BoundExact, depthOf(key), moveOf(key));
+            }
+        });
+    }
+    TTEntry copy;
+    uint64_t hits = 0;
+    int torn = 0;
+    for (int pass = 0; pass < ReaderPasses; ++pass) {
+        for (uint64_t n = 0; n < Keys; ++n) {
+            const uint64_t key = keyOf(n);
+            const TTEntry* e = Probe(tt, key, copy);
+            if (e == nullptr)
+                continue;
+            ++hits;
+            if (e->value != valueOf(key) || e->move != moveOf(key) || e->depth != depthOf(key))
+                ++torn;
+        }
+    }
+    done.store(true);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_GT(hits, 0u);
+}
+
+} // namespace
+} // namespace plus
