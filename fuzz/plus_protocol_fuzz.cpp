@@ -53,14 +53,14 @@ void UseBoundedClock() {
 }
 
 bool IsBlockCommand(const std::string& word) {
-    const CommandSpec* spec = FindCommand(word);
-    return spec != nullptr && spec->block;
+    const CommandEntry* entry = FindCommand(word);
+    return entry != nullptr && entry->block;
 }
 
 // Whether the command is answered with a cell of the board (or SWAP).
 bool AsksMove(const std::string& word) {
-    const CommandSpec* spec = FindCommand(word);
-    return spec != nullptr && spec->asksMove;
+    const CommandEntry* entry = FindCommand(word);
+    return entry != nullptr && entry->asksMove;
 }
 
 bool IsEndLine(std::string_view line) {
@@ -85,10 +85,10 @@ std::vector<std::vector<std::string>> Commands(std::string_view input) {
 }
 
 int Weight(const std::vector<std::string>& command) {
-    const CommandSpec* spec = FindCommand(SplitCommand(command.front()).word);
-    if (spec == nullptr || !spec->searches)
+    const CommandEntry* entry = FindCommand(SplitCommand(command.front()).word);
+    if (entry == nullptr || !entry->searches)
         return 0;
-    return spec->command == Command::Swap2Board ? Swap2Weight : 1;
+    return entry->command == Command::Swap2Board ? Swap2Weight : 1;
 }
 
 // The input up to the end of the command that reaches the weight limit.
@@ -280,12 +280,12 @@ std::vector<std::string> ReadsAsAManagerSends(std::string_view input) {
                 cut = blockSearches;
             }
         } else {
-            const CommandSpec* spec = FindCommand(SplitCommand(line).word);
-            if (spec != nullptr && spec->block) {
+            const CommandEntry* entry = FindCommand(SplitCommand(line).word);
+            if (entry != nullptr && entry->block) {
                 inBlock = true;
-                blockSearches = spec->searches;
+                blockSearches = entry->searches;
             } else {
-                cut = spec != nullptr && spec->searches;
+                cut = entry != nullptr && entry->searches;
             }
         }
         if (cut) {

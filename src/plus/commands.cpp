@@ -12,10 +12,10 @@ bool IsBlank(char c) {
 
 } // namespace
 
-const CommandSpec* FindCommand(std::string_view word) {
-    for (const CommandSpec& spec : CommandTable)
-        if (word == spec.word)
-            return &spec;
+const CommandEntry* FindCommand(std::string_view word) {
+    for (const CommandEntry& entry : CommandTable)
+        if (word == entry.word)
+            return &entry;
     return nullptr;
 }
 

@@ -45,7 +45,7 @@ enum class Reply : uint8_t {
     Messages,   // MESSAGE lines alone (yxshowinfo)
 };
 
-struct CommandSpec {
+struct CommandEntry {
     const char* word; // upper case; the engine reads it in any case
     Command command;
     bool block;        // lines up to DONE follow
@@ -56,7 +56,7 @@ struct CommandSpec {
 };
 
 // clang-format off
-constexpr CommandSpec CommandTable[] = {
+constexpr CommandEntry CommandTable[] = {
     // word          command                block  move   search during  reply
     {"START",        Command::Start,        false, false, false, false, Reply::Ok},
     {"RECTSTART",    Command::RectStart,    false, false, false, false, Reply::Ok},
@@ -81,7 +81,7 @@ constexpr CommandSpec CommandTable[] = {
 // clang-format on
 
 // The table's row for an upper-case word; nullptr for no command.
-const CommandSpec* FindCommand(std::string_view word);
+const CommandEntry* FindCommand(std::string_view word);
 
 struct CommandLine {
     std::string word;      // the first word, upper case; empty for a blank line

@@ -27,8 +27,8 @@ constexpr int RuleCaro = 8;
 
 // Whether the line is END (in any letter case, whatever follows the word).
 bool IsEnd(std::string_view line) {
-    const CommandSpec* spec = FindCommand(SplitCommand(line).word);
-    return spec != nullptr && spec->command == Command::End;
+    const CommandEntry* entry = FindCommand(SplitCommand(line).word);
+    return entry != nullptr && entry->command == Command::End;
 }
 
 bool IsDone(std::string_view line) {
@@ -55,16 +55,17 @@ LineFate QueueLine(const std::string& line, bool fits) {
         readerInBlock = !IsDone(line);
         return LineFate::Queue;
     }
-    const CommandSpec* spec = FindCommand(SplitCommand(line).word);
-    if (spec != nullptr && (spec->command == Command::Stop || spec->command == Command::YxStop)) {
+    const CommandEntry* entry = FindCommand(SplitCommand(line).word);
+    if (entry != nullptr &&
+        (entry->command == Command::Stop || entry->command == Command::YxStop)) {
         StopRead(engine.stop);
         return LineFate::Consumed;
     }
     if (!fits)
         return LineFate::Refused;
-    if (spec != nullptr && spec->block)
+    if (entry != nullptr && entry->block)
         readerInBlock = true;
-    if (spec != nullptr && spec->searches)
+    if (entry != nullptr && entry->searches)
         SearchCommandRead();
     return LineFate::Queue;
 }
@@ -528,10 +529,10 @@ void CommandInfo(std::string_view args) {
 }
 
 // A known command; false once the engine is to end.
-bool Answer(const CommandSpec& spec, const CommandLine& c) {
-    switch (spec.command) {
+bool Answer(const CommandEntry& entry, const CommandLine& c) {
+    switch (entry.command) {
         case Command::Start:
-        case Command::RectStart: CommandStart(spec.word, c.rest); break;
+        case Command::RectStart: CommandStart(entry.word, c.rest); break;
         case Command::Restart: CommandRestart(); break;
         case Command::Begin: return CommandBegin();
         case Command::Turn: return CommandTurn(c.rest);
@@ -555,16 +556,16 @@ bool Answer(const CommandSpec& spec, const CommandLine& c) {
 
 // One command line; false once the engine is to end.
 bool Dispatch(const CommandLine& c) {
-    const CommandSpec* spec = FindCommand(c.word);
-    if (spec == nullptr) {
+    const CommandEntry* entry = FindCommand(c.word);
+    if (entry == nullptr) {
         WriteLine("UNKNOWN " + c.word.substr(0, 40));
         return true;
     }
-    if (!spec->searches)
-        return Answer(*spec, c);
+    if (!entry->searches)
+        return Answer(*entry, c);
     // A stop read after this command's line is meant for its search.
     TakeSearchCommand();
-    const bool goOn = Answer(*spec, c);
+    const bool goOn = Answer(*entry, c);
     FinishSearchCommand();
     return goOn;
 }
