@@ -88,20 +88,29 @@ void RefreshCell(Board& b, const RuleTables& tables, Square t, int d) {
     }
 }
 
-// Every empty cell whose pattern window holds s, in every direction.
+// Every empty cell whose pattern window holds s, in every direction; each
+// cell's patterns are saved first, for UndoMove.
 void RefreshAround(Board& b, Square s) {
     const RuleTables& tables = *b.tables;
+    PatternSave* save = &b.patternSaves[static_cast<size_t>(b.patternSaveCount)];
+    const auto refresh = [&](Square t, int d) {
+        *save++ = {
+            t,
+            {b.pattern[Black][static_cast<size_t>(t)], b.pattern[White][static_cast<size_t>(t)]}};
+        RefreshCell(b, tables, t, d);
+    };
     for (int d = 0; d < DirectionCount; ++d) {
         const int step = DirectionStep[d];
         for (int k = 1; k <= b.half; ++k) {
             const Square up = static_cast<Square>(s + k * step);
             const Square down = static_cast<Square>(s - k * step);
             if (b.cell[static_cast<size_t>(up)] == CellEmpty)
-                RefreshCell(b, tables, up, d);
+                refresh(up, d);
             if (b.cell[static_cast<size_t>(down)] == CellEmpty)
-                RefreshCell(b, tables, down, d);
+                refresh(down, d);
         }
     }
+    b.patternSaveCount = static_cast<int>(save - b.patternSaves.data());
 }
 
 void SetCellCode(Board& b, Square s, uint8_t code) {
@@ -146,6 +155,10 @@ void ResetBoard(Board& board, int size) {
 
 void MakeMove(Board& board, Square s) {
     const Color c = board.toMove;
+    MoveSave& save = board.undo[static_cast<size_t>(board.moveCount)];
+    save.classCount = board.classCount;
+    save.scoreSum = board.scoreSum;
+    save.firstPattern = board.patternSaveCount;
     Tally(board, s, -1);
     SetCellCode(board, s, StoneCode(c));
     RefreshAround(board, s);
@@ -158,16 +171,23 @@ void MakeMove(Board& board, Square s) {
 
 void UndoMove(Board& board) {
     const Square s = board.history[static_cast<size_t>(--board.moveCount)];
+    const MoveSave& save = board.undo[static_cast<size_t>(board.moveCount)];
     const Color c = Opponent(board.toMove);
     board.toMove = c;
     board.hash ^= zobrist.stone[c][static_cast<size_t>(s)] ^ zobrist.side;
     for (int offset : nearOffsets)
         --board.near[static_cast<size_t>(s + offset)];
     SetCellCode(board, s, CellEmpty);
-    RefreshAround(board, s);
-    // The cell's own patterns were left as they stood when the stone came:
-    // every later stone has gone again, so they are right once more.
-    Tally(board, s, +1);
+    for (int i = board.patternSaveCount; i-- > save.firstPattern;) {
+        const PatternSave& p = board.patternSaves[static_cast<size_t>(i)];
+        board.pattern[Black][static_cast<size_t>(p.cell)] = p.pattern[Black];
+        board.pattern[White][static_cast<size_t>(p.cell)] = p.pattern[White];
+    }
+    board.patternSaveCount = save.firstPattern;
+    // The cell's own patterns were left as they stood when the stone came,
+    // and the counts and sums come back whole.
+    board.classCount = save.classCount;
+    board.scoreSum = save.scoreSum;
 }
 
 void MakeNullMove(Board& board) {

@@ -19,6 +19,25 @@ namespace plus {
 // one 64-bit key; the four directions use at most 2 * 20 - 1 lines each.
 constexpr int LineSlots = 2 * MaxBoardSize - 1;
 constexpr int LineOffset = GridPad; // the key position of a line's first board cell
+// The longest pattern window half any rule uses (RuleHalfWindow).
+constexpr int MaxHalfWindow = 5;
+
+// A cell's two patterns as they stood before a move changed them.
+struct PatternSave {
+    Square cell;
+    std::array<Pattern4, 2> pattern;
+};
+
+// What a move overwrote besides the patterns, for UndoMove to put back.
+struct MoveSave {
+    std::array<std::array<int32_t, ClassCount>, 2> classCount;
+    std::array<std::array<int32_t, 2>, 2> scoreSum;
+    // Where the move's saved patterns begin in Board::patternSaves.
+    int32_t firstPattern;
+};
+
+// Each move refreshes at most 2 * half cells along each of its four lines.
+constexpr int MaxPatternSaves = MaxMoves * DirectionCount * 2 * MaxHalfWindow;
 
 struct Board {
     // The rule's tables the patterns are read from; set by ResetBoard.
@@ -42,6 +61,11 @@ struct Board {
     // The board's squares in row order, for the scans.
     std::array<Square, MaxMoves> squares{};
     int squareCount = 0;
+    // The undo stack: one record per stone on the board, and the patterns
+    // each move overwrote, in the order they were saved.
+    std::array<MoveSave, MaxMoves> undo{};
+    std::array<PatternSave, MaxPatternSaves> patternSaves{};
+    int patternSaveCount = 0;
 };
 
 // Empties the board for a size (MinBoardSize..MaxBoardSize) under a rule's
@@ -62,7 +86,7 @@ inline bool BoardFull(const Board& board) {
 
 // Puts a stone of the side to move on the empty square and passes the turn.
 void MakeMove(Board& board, Square s);
-// Takes the last stone back.
+// Takes the last stone back, putting back what MakeMove saved.
 void UndoMove(Board& board);
 // Gives the turn to `c` (a position set up stone by stone).
 void SetToMove(Board& board, Color c);
