@@ -34,6 +34,7 @@ constexpr LineGeometry MakeLineGeometry() {
 constexpr LineGeometry geometry = MakeLineGeometry();
 
 constexpr int NearRadius = 2;
+static_assert(NearRadius == CandidateMargin, "a stone's area reaches the candidate margin");
 constexpr int NearCount = (2 * NearRadius + 1) * (2 * NearRadius + 1) - 1;
 
 constexpr std::array<int, NearCount> MakeNearOffsets() {
@@ -113,6 +114,29 @@ void RefreshAround(Board& b, Square s) {
     b.patternSaveCount = static_cast<int>(save - b.patternSaves.data());
 }
 
+// Adds the empty cells of the stone's 5 x 5 area to the candidate set and
+// takes its own cell out, saving the rows it changes.
+void AddCandidates(Board& b, Square s, MoveSave& save) {
+    const int x = SquareX(s);
+    const int y = SquareY(s);
+    const uint32_t area = ((0x1Fu << x) >> NearRadius) & b.columns;
+    // Row y of the board is row y + CandidateMargin of the masks.
+    b.occupied[static_cast<size_t>(y + CandidateMargin)] |= 1u << x;
+    for (int r = 0; r <= 2 * NearRadius; ++r) {
+        uint32_t& row = b.candidates[static_cast<size_t>(y + r)];
+        save.candidates[static_cast<size_t>(r)] = row;
+        row = (row | area) & ~b.occupied[static_cast<size_t>(y + r)];
+    }
+}
+
+void RemoveCandidates(Board& b, Square s, const MoveSave& save) {
+    const int x = SquareX(s);
+    const int y = SquareY(s);
+    b.occupied[static_cast<size_t>(y + CandidateMargin)] &= ~(1u << x);
+    for (int r = 0; r <= 2 * NearRadius; ++r)
+        b.candidates[static_cast<size_t>(y + r)] = save.candidates[static_cast<size_t>(r)];
+}
+
 void SetCellCode(Board& b, Square s, uint8_t code) {
     b.cell[static_cast<size_t>(s)] = code;
     for (int d = 0; d < DirectionCount; ++d) {
@@ -129,6 +153,7 @@ void ResetBoard(Board& board, int size, const RuleTables& tables) {
     board.tables = &tables;
     board.size = size;
     board.half = tables.pattern.half;
+    board.columns = (1u << size) - 1;
     board.cell.fill(CellWall);
     for (auto& keys : board.lineKey)
         keys.fill(~uint64_t{0});
@@ -164,6 +189,7 @@ void MakeMove(Board& board, Square s) {
     RefreshAround(board, s);
     for (int offset : nearOffsets)
         ++board.near[static_cast<size_t>(s + offset)];
+    AddCandidates(board, s, save);
     board.hash ^= zobrist.stone[c][static_cast<size_t>(s)] ^ zobrist.side;
     board.toMove = Opponent(c);
     board.history[static_cast<size_t>(board.moveCount++)] = s;
@@ -177,6 +203,7 @@ void UndoMove(Board& board) {
     board.hash ^= zobrist.stone[c][static_cast<size_t>(s)] ^ zobrist.side;
     for (int offset : nearOffsets)
         --board.near[static_cast<size_t>(s + offset)];
+    RemoveCandidates(board, s, save);
     SetCellCode(board, s, CellEmpty);
     for (int i = board.patternSaveCount; i-- > save.firstPattern;) {
         const PatternSave& p = board.patternSaves[static_cast<size_t>(i)];
@@ -209,10 +236,10 @@ int FindFiveCells(const Board& board, Color c, Square* cells, int limit) {
     int found = 0;
     if (board.classCount[c][ClassFive] == 0)
         return 0;
-    for (int i = 0; i < board.squareCount && found < limit; ++i) {
-        const Square s = board.squares[static_cast<size_t>(i)];
-        if (board.near[static_cast<size_t>(s)] != 0 && IsEmpty(board, s) &&
-            ClassAt(board, c, s) == ClassFive)
+    for (const Square s : Candidates(board)) {
+        if (found >= limit)
+            break;
+        if (ClassAt(board, c, s) == ClassFive)
             cells[found++] = s;
     }
     return found;

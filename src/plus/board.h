@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,6 +23,12 @@ constexpr int LineOffset = GridPad; // the key position of a line's first board 
 // The longest pattern window half any rule uses (RuleHalfWindow).
 constexpr int MaxHalfWindow = 5;
 
+// The candidate rows: a mask of columns per row, with two rows of margin
+// above and below the board so that a stone's 5 x 5 area needs no clipping
+// at the top and bottom edges.
+constexpr int CandidateMargin = 2;
+constexpr int CandidateRows = MaxBoardSize + 2 * CandidateMargin;
+
 // A cell's two patterns as they stood before a move changed them.
 struct PatternSave {
     Square cell;
@@ -32,6 +39,8 @@ struct PatternSave {
 struct MoveSave {
     std::array<std::array<int32_t, ClassCount>, 2> classCount;
     std::array<std::array<int32_t, 2>, 2> scoreSum;
+    // The candidate rows of the stone's 5 x 5 area, top row first.
+    std::array<uint32_t, 2 * CandidateMargin + 1> candidates;
     // Where the move's saved patterns begin in Board::patternSaves.
     int32_t firstPattern;
 };
@@ -48,8 +57,14 @@ struct Board {
     int moveCount = 0;
     uint64_t hash = 0;
     std::array<uint8_t, GridCells> cell{};
-    // Stones within the 5 x 5 square around each cell: the candidate area.
+    // Stones within the 5 x 5 square around each cell.
     std::array<uint8_t, GridCells> near{};
+    // The candidate set: the empty cells with a stone in their 5 x 5 square,
+    // a bit per column (x) in a mask per row (y + CandidateMargin); and the
+    // occupied cells the same way. Walked by Candidates.
+    std::array<uint32_t, CandidateRows> candidates{};
+    std::array<uint32_t, CandidateRows> occupied{};
+    uint32_t columns = 0; // the board's columns as a mask
     std::array<std::array<Pattern4, GridCells>, 2> pattern{};
     std::array<std::array<uint64_t, LineSlots>, DirectionCount> lineKey{};
     // Empty cells of the board by class, per side.
@@ -80,6 +95,43 @@ inline bool IsEmpty(const Board& board, Square s) {
 inline CellClass ClassAt(const Board& board, Color c, Square s) {
     return ClassOf(*board.tables, c, board.pattern[c][static_cast<size_t>(s)]);
 }
+// The candidate set in board order (rows top to bottom, each left to right),
+// for `for (const Square s : Candidates(board))`.
+class Candidates {
+public:
+    explicit Candidates(const Board& board)
+        : rows_(board.candidates.data() + CandidateMargin), size_(board.size) {}
+    struct End {};
+    class Iterator {
+    public:
+        Iterator(const uint32_t* rows, int size) : rows_(rows), size_(size) { NextRow(); }
+        Square operator*() const { return MakeSquare(std::countr_zero(bits_), y_); }
+        Iterator& operator++() {
+            bits_ &= bits_ - 1;
+            if (bits_ == 0)
+                NextRow();
+            return *this;
+        }
+        bool operator!=(End) const { return y_ < size_; }
+
+    private:
+        void NextRow() {
+            while (++y_ < size_ && (bits_ = rows_[y_]) == 0) {
+            }
+        }
+        const uint32_t* rows_;
+        int size_;
+        int y_ = -1;
+        uint32_t bits_ = 0;
+    };
+    Iterator begin() const { return Iterator(rows_, size_); }
+    End end() const { return {}; }
+
+private:
+    const uint32_t* rows_;
+    int size_;
+};
+
 inline bool BoardFull(const Board& board) {
     return board.moveCount >= board.size * board.size;
 }

@@ -52,10 +52,7 @@ int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
     const auto classOf = [&](const CellClass* classes, Color side, Square s) {
         return classes[board.pattern[side][static_cast<size_t>(s)]];
     };
-    for (int i = 0; i < board.squareCount; ++i) {
-        const Square s = board.squares[static_cast<size_t>(i)];
-        if (board.near[static_cast<size_t>(s)] == 0 || !IsEmpty(board, s))
-            continue;
+    for (const Square s : Candidates(board)) {
         bool take = true;
         switch (chosen) {
             case MoveSet::Win: take = classOf(ours, c, s) == ClassFive; break;

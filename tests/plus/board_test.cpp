@@ -29,12 +29,15 @@ uint64_t HashOfStones(const Board& board) {
 struct Observed {
     explicit Observed(const Board& b)
         : hash(b.hash), toMove(b.toMove), moveCount(b.moveCount), cell(b.cell), near(b.near),
-          pattern(b.pattern), lineKey(b.lineKey), classCount(b.classCount), scoreSum(b.scoreSum) {}
+          candidates(b.candidates), occupied(b.occupied), pattern(b.pattern), lineKey(b.lineKey),
+          classCount(b.classCount), scoreSum(b.scoreSum) {}
     uint64_t hash;
     Color toMove;
     int moveCount;
     std::array<uint8_t, GridCells> cell;
     std::array<uint8_t, GridCells> near;
+    std::array<uint32_t, CandidateRows> candidates;
+    std::array<uint32_t, CandidateRows> occupied;
     std::array<std::array<Pattern4, GridCells>, 2> pattern;
     std::array<std::array<uint64_t, LineSlots>, DirectionCount> lineKey;
     std::array<std::array<int32_t, ClassCount>, 2> classCount;
@@ -52,6 +55,8 @@ void ExpectSameState(const Observed& now, const Observed& other, const std::stri
     EXPECT_EQ(now.moveCount, other.moveCount) << where;
     EXPECT_EQ(now.cell, other.cell) << where;
     EXPECT_EQ(now.near, other.near) << where;
+    EXPECT_EQ(now.candidates, other.candidates) << where;
+    EXPECT_EQ(now.occupied, other.occupied) << where;
     EXPECT_EQ(now.lineKey, other.lineKey) << where;
     EXPECT_EQ(now.classCount, other.classCount) << where;
     EXPECT_EQ(now.scoreSum, other.scoreSum) << where;
@@ -65,8 +70,24 @@ void ExpectSameState(const Observed& now, const Observed& other, const std::stri
     }
 }
 
+// The candidate set is the empty cells with a stone in their 5 x 5 square,
+// walked in board order.
+void ExpectCandidatesNearStones(const Board& board, const std::string& where) {
+    std::vector<Square> expected;
+    for (int i = 0; i < board.squareCount; ++i) {
+        const Square s = board.squares[static_cast<size_t>(i)];
+        if (board.near[s] != 0 && IsEmpty(board, s))
+            expected.push_back(s);
+    }
+    std::vector<Square> walked;
+    for (const Square s : Candidates(board))
+        walked.push_back(s);
+    EXPECT_EQ(walked, expected) << where;
+}
+
 void ExpectSameAsRecomputed(const Board& board, const std::string& where) {
     ExpectSameState(Observed(board), Observed(RecomputedBoard(board)), where, true);
+    ExpectCandidatesNearStones(board, where);
 }
 
 void RandomWalk(Rule rule, int size, unsigned seed) {
