@@ -60,27 +60,35 @@ void Tally(Board& b, Square s, int sign) {
     }
 }
 
-// Looks the cell's pattern in direction d up again from its line key; the
-// caller hands the board's tables in, read once per move.
-void RefreshCell(Board& b, const RuleTables& tables, Square t, int d) {
-    const int half = b.half;
-    const uint64_t key =
-        b.lineKey[d][geometry.line[d][t]] >> (2 * (geometry.position[d][t] - half));
+// The pattern window of the cell at key position `position`: the `half`
+// cells on each side of it, the cell itself left out.
+inline uint32_t Neighbours(uint64_t lineKey, int position, int half) {
+    const uint64_t key = lineKey >> (2 * (position - half));
     const uint32_t lowMask = (1u << (2 * half)) - 1;
-    const uint32_t neighbours =
-        static_cast<uint32_t>(key & lowMask) |
-        (static_cast<uint32_t>((key >> (2 * half + 2)) & lowMask) << (2 * half));
+    return static_cast<uint32_t>(key & lowMask) |
+           (static_cast<uint32_t>((key >> (2 * half + 2)) & lowMask) << (2 * half));
+}
+
+// Each side's table of worths, read once per move.
+struct SideWorth {
+    explicit SideWorth(const EvalTables& eval)
+        : of{eval.worth[eval.slot[Black]], eval.worth[eval.slot[White]]} {}
+    const CellWorth* of[2];
+};
+
+// Sets the cell's pattern in direction d for both sides from `both` (the
+// line table's entry: Black's pattern in the low nibble, White's above),
+// and moves the class counts and sums with it.
+inline void SetLinePatterns(Board& b, const SideWorth& worth, Square t, int d, uint32_t both) {
     const int shift = 4 * d;
-    const uint32_t both = tables.pattern.lineBoth[neighbours];
     for (Color c : {Black, White}) {
         Pattern4& p4 = b.pattern[c][static_cast<size_t>(t)];
         const uint32_t line = c == Black ? (both & 0xF) : (both >> 4);
         const Pattern4 next = static_cast<Pattern4>((p4 & ~(0xF << shift)) | (line << shift));
         if (next == p4)
             continue;
-        const int slot = tables.eval.slot[c];
-        const CellWorth before = tables.eval.worth[slot][p4];
-        const CellWorth after = tables.eval.worth[slot][next];
+        const CellWorth before = worth.of[c][p4];
+        const CellWorth after = worth.of[c][next];
         --b.classCount[c][before.cls];
         ++b.classCount[c][after.cls];
         for (int k = 0; k < SumKinds; ++k)
@@ -89,26 +97,39 @@ void RefreshCell(Board& b, const RuleTables& tables, Square t, int d) {
     }
 }
 
+// Looks the cell's pattern in direction d up again from its line key.
+void RefreshCell(Board& b, const RuleTables& tables, Square t, int d) {
+    const uint32_t neighbours =
+        Neighbours(b.lineKey[d][geometry.line[d][t]], geometry.position[d][t], b.half);
+    SetLinePatterns(b, SideWorth(tables.eval), t, d, tables.pattern.lineBoth[neighbours]);
+}
+
 // Every empty cell whose pattern window holds s, in every direction; each
-// cell's patterns are saved first, for UndoMove.
-void RefreshAround(Board& b, Square s) {
+// cell's patterns are saved first, for UndoMove. The window half is a
+// constant here, so the walk along each line unrolls; whether a cell is
+// empty is read from the line key, which holds the stone already.
+template <int Half> void RefreshAround(Board& b, Square s) {
     const RuleTables& tables = *b.tables;
+    const uint8_t* lineBoth = tables.pattern.lineBoth.data();
+    const SideWorth worth(tables.eval);
     PatternSave* save = &b.patternSaves[static_cast<size_t>(b.patternSaveCount)];
-    const auto refresh = [&](Square t, int d) {
-        *save++ = {
-            t,
-            {b.pattern[Black][static_cast<size_t>(t)], b.pattern[White][static_cast<size_t>(t)]}};
-        RefreshCell(b, tables, t, d);
-    };
     for (int d = 0; d < DirectionCount; ++d) {
+        const uint64_t key = b.lineKey[d][geometry.line[d][s]];
+        const int position = geometry.position[d][s];
         const int step = DirectionStep[d];
-        for (int k = 1; k <= b.half; ++k) {
-            const Square up = static_cast<Square>(s + k * step);
-            const Square down = static_cast<Square>(s - k * step);
-            if (b.cell[static_cast<size_t>(up)] == CellEmpty)
-                refresh(up, d);
-            if (b.cell[static_cast<size_t>(down)] == CellEmpty)
-                refresh(down, d);
+        const auto refresh = [&](int k) {
+            const int at = position + k;
+            if (((key >> (2 * at)) & 3) != CellEmpty)
+                return;
+            const Square t = static_cast<Square>(s + k * step);
+            *save++ = {t,
+                       {b.pattern[Black][static_cast<size_t>(t)],
+                        b.pattern[White][static_cast<size_t>(t)]}};
+            SetLinePatterns(b, worth, t, d, lineBoth[Neighbours(key, at, Half)]);
+        };
+        for (int k = 1; k <= Half; ++k) {
+            refresh(k);
+            refresh(-k);
         }
     }
     b.patternSaveCount = static_cast<int>(save - b.patternSaves.data());
@@ -186,7 +207,10 @@ void MakeMove(Board& board, Square s) {
     save.firstPattern = board.patternSaveCount;
     Tally(board, s, -1);
     SetCellCode(board, s, StoneCode(c));
-    RefreshAround(board, s);
+    if (board.half == MaxHalfWindow)
+        RefreshAround<MaxHalfWindow>(board, s);
+    else
+        RefreshAround<MaxHalfWindow - 1>(board, s);
     for (int offset : nearOffsets)
         ++board.near[static_cast<size_t>(s + offset)];
     AddCandidates(board, s, save);
