@@ -1,5 +1,8 @@
 #include "plus/movegen.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "plus/eval.h"
 #include "plus/renju.h"
 
@@ -79,13 +82,30 @@ int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
 }
 
 void SortMoves(ScoredMove* moves, int count) {
-    for (int i = 1; i < count; ++i) {
-        const ScoredMove m = moves[i];
-        int j = i;
-        for (; j > 0 && moves[j - 1].score < m.score; --j)
-            moves[j] = moves[j - 1];
-        moves[j] = m;
+    // Insertion sort while the list is short; longer lists sort keys that
+    // hold the score, best first, and then the place in the list, so that
+    // the order is the insertion sort's exactly.
+    constexpr int ShortList = 24;
+    if (count <= ShortList) {
+        for (int i = 1; i < count; ++i) {
+            const ScoredMove m = moves[i];
+            int j = i;
+            for (; j > 0 && moves[j - 1].score < m.score; --j)
+                moves[j] = moves[j - 1];
+            moves[j] = m;
+        }
+        return;
     }
+    uint64_t keys[MaxMoves];
+    ScoredMove unsorted[MaxMoves];
+    for (int i = 0; i < count; ++i) {
+        const uint64_t worse = static_cast<uint64_t>(int64_t{INT32_MAX} - moves[i].score);
+        keys[i] = worse << 16 | static_cast<uint64_t>(i);
+        unsorted[i] = moves[i];
+    }
+    std::sort(keys, keys + count);
+    for (int i = 0; i < count; ++i)
+        moves[i] = unsorted[keys[i] & 0xFFFF];
 }
 
 } // namespace plus
