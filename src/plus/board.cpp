@@ -33,22 +33,6 @@ constexpr LineGeometry MakeLineGeometry() {
 
 constexpr LineGeometry geometry = MakeLineGeometry();
 
-constexpr int NearRadius = 2;
-static_assert(NearRadius == CandidateMargin, "a stone's area reaches the candidate margin");
-constexpr int NearCount = (2 * NearRadius + 1) * (2 * NearRadius + 1) - 1;
-
-constexpr std::array<int, NearCount> MakeNearOffsets() {
-    std::array<int, NearCount> offsets{};
-    int n = 0;
-    for (int dy = -NearRadius; dy <= NearRadius; ++dy)
-        for (int dx = -NearRadius; dx <= NearRadius; ++dx)
-            if (dx != 0 || dy != 0)
-                offsets[static_cast<size_t>(n++)] = dy * GridStride + dx;
-    return offsets;
-}
-
-constexpr std::array<int, NearCount> nearOffsets = MakeNearOffsets();
-
 void Tally(Board& b, Square s, int sign) {
     const RuleTables& t = *b.tables;
     for (Color c : {Black, White}) {
@@ -140,10 +124,10 @@ template <int Half> void RefreshAround(Board& b, Square s) {
 void AddCandidates(Board& b, Square s, MoveSave& save) {
     const int x = SquareX(s);
     const int y = SquareY(s);
-    const uint32_t area = ((0x1Fu << x) >> NearRadius) & b.columns;
+    const uint32_t area = ((0x1Fu << x) >> CandidateMargin) & b.columns;
     // Row y of the board is row y + CandidateMargin of the masks.
     b.occupied[static_cast<size_t>(y + CandidateMargin)] |= 1u << x;
-    for (int r = 0; r <= 2 * NearRadius; ++r) {
+    for (int r = 0; r <= 2 * CandidateMargin; ++r) {
         uint32_t& row = b.candidates[static_cast<size_t>(y + r)];
         save.candidates[static_cast<size_t>(r)] = row;
         row = (row | area) & ~b.occupied[static_cast<size_t>(y + r)];
@@ -154,7 +138,7 @@ void RemoveCandidates(Board& b, Square s, const MoveSave& save) {
     const int x = SquareX(s);
     const int y = SquareY(s);
     b.occupied[static_cast<size_t>(y + CandidateMargin)] &= ~(1u << x);
-    for (int r = 0; r <= 2 * NearRadius; ++r)
+    for (int r = 0; r <= 2 * CandidateMargin; ++r)
         b.candidates[static_cast<size_t>(y + r)] = save.candidates[static_cast<size_t>(r)];
 }
 
@@ -211,8 +195,6 @@ void MakeMove(Board& board, Square s) {
         RefreshAround<MaxHalfWindow>(board, s);
     else
         RefreshAround<MaxHalfWindow - 1>(board, s);
-    for (int offset : nearOffsets)
-        ++board.near[static_cast<size_t>(s + offset)];
     AddCandidates(board, s, save);
     board.hash ^= zobrist.stone[c][static_cast<size_t>(s)] ^ zobrist.side;
     board.toMove = Opponent(c);
@@ -225,8 +207,6 @@ void UndoMove(Board& board) {
     const Color c = Opponent(board.toMove);
     board.toMove = c;
     board.hash ^= zobrist.stone[c][static_cast<size_t>(s)] ^ zobrist.side;
-    for (int offset : nearOffsets)
-        --board.near[static_cast<size_t>(s + offset)];
     RemoveCandidates(board, s, save);
     SetCellCode(board, s, CellEmpty);
     for (int i = board.patternSaveCount; i-- > save.firstPattern;) {

@@ -57,8 +57,6 @@ struct Board {
     int moveCount = 0;
     uint64_t hash = 0;
     std::array<uint8_t, GridCells> cell{};
-    // Stones within the 5 x 5 square around each cell.
-    std::array<uint8_t, GridCells> near{};
     // The candidate set: the empty cells with a stone in their 5 x 5 square,
     // a bit per column (x) in a mask per row (y + CandidateMargin); and the
     // occupied cells the same way. Walked by Candidates.

@@ -28,14 +28,13 @@ uint64_t HashOfStones(const Board& board) {
 // included: a take-back must give all of it back to the byte.
 struct Observed {
     explicit Observed(const Board& b)
-        : hash(b.hash), toMove(b.toMove), moveCount(b.moveCount), cell(b.cell), near(b.near),
+        : hash(b.hash), toMove(b.toMove), moveCount(b.moveCount), cell(b.cell),
           candidates(b.candidates), occupied(b.occupied), pattern(b.pattern), lineKey(b.lineKey),
           classCount(b.classCount), scoreSum(b.scoreSum) {}
     uint64_t hash;
     Color toMove;
     int moveCount;
     std::array<uint8_t, GridCells> cell;
-    std::array<uint8_t, GridCells> near;
     std::array<uint32_t, CandidateRows> candidates;
     std::array<uint32_t, CandidateRows> occupied;
     std::array<std::array<Pattern4, GridCells>, 2> pattern;
@@ -54,7 +53,6 @@ void ExpectSameState(const Observed& now, const Observed& other, const std::stri
     EXPECT_EQ(now.toMove, other.toMove) << where;
     EXPECT_EQ(now.moveCount, other.moveCount) << where;
     EXPECT_EQ(now.cell, other.cell) << where;
-    EXPECT_EQ(now.near, other.near) << where;
     EXPECT_EQ(now.candidates, other.candidates) << where;
     EXPECT_EQ(now.occupied, other.occupied) << where;
     EXPECT_EQ(now.lineKey, other.lineKey) << where;
@@ -76,7 +74,16 @@ void ExpectCandidatesNearStones(const Board& board, const std::string& where) {
     std::vector<Square> expected;
     for (int i = 0; i < board.squareCount; ++i) {
         const Square s = board.squares[static_cast<size_t>(i)];
-        if (board.near[s] != 0 && IsEmpty(board, s))
+        if (!IsEmpty(board, s))
+            continue;
+        bool nearStone = false;
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const uint8_t code = board.cell[static_cast<size_t>(s + dy * GridStride + dx)];
+                nearStone = nearStone || code == CellBlack || code == CellWhite;
+            }
+        }
+        if (nearStone)
             expected.push_back(s);
     }
     std::vector<Square> walked;
@@ -132,7 +139,8 @@ void RandomWalk(Rule rule, int size, unsigned seed) {
     EXPECT_EQ(board.classCount, empty.classCount);
     EXPECT_EQ(board.scoreSum, empty.scoreSum);
     EXPECT_EQ(board.pattern, empty.pattern);
-    EXPECT_EQ(board.near, empty.near);
+    EXPECT_EQ(board.candidates, empty.candidates);
+    EXPECT_EQ(board.occupied, empty.occupied);
 }
 
 TEST(PlusBoard, IncrementalEqualsRecomputed) {
