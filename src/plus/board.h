@@ -130,6 +130,14 @@ private:
     int size_;
 };
 
+// Calls f(s) for each cell of the candidate set, in the same order.
+template <typename F> inline void ForEachCandidate(const Board& board, F&& f) {
+    for (int y = 0; y < board.size; ++y)
+        for (uint32_t bits = board.candidates[static_cast<size_t>(y + CandidateMargin)]; bits != 0;
+             bits &= bits - 1)
+            f(MakeSquare(std::countr_zero(bits), y));
+}
+
 inline bool BoardFull(const Board& board) {
     return board.moveCount >= board.size * board.size;
 }

@@ -52,24 +52,30 @@ int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
     const int16_t* defence = eval.defence[eval.slot[o]];
     const CellClass* ours = patterns.cellClass[patterns.classSlot[c]];
     const CellClass* theirs = patterns.cellClass[patterns.classSlot[o]];
-    const auto classOf = [&](const CellClass* classes, Color side, Square s) {
-        return classes[board.pattern[side][static_cast<size_t>(s)]];
+    // One walk of the candidates per set, each with its own test.
+    const auto collect = [&](auto take) {
+        ForEachCandidate(board, [&](Square s) {
+            const Pattern4 mine = board.pattern[c][static_cast<size_t>(s)];
+            const Pattern4 other = board.pattern[o][static_cast<size_t>(s)];
+            if (take(mine, other))
+                moves[n++] = {s, attack[mine] + defence[other]};
+        });
     };
-    for (const Square s : Candidates(board)) {
-        bool take = true;
-        switch (chosen) {
-            case MoveSet::Win: take = classOf(ours, c, s) == ClassFive; break;
-            case MoveSet::Block: take = classOf(theirs, o, s) == ClassFive; break;
-            case MoveSet::Defend:
-                // A defence against a flex four stands where the other side
-                // would make at least a four; an own four gains a tempo.
-                take = classOf(theirs, o, s) >= ClassFour || classOf(ours, c, s) >= ClassFour;
-                break;
-            case MoveSet::All: break;
-        }
-        if (take)
-            moves[n++] = {s, attack[board.pattern[c][static_cast<size_t>(s)]] +
-                                 defence[board.pattern[o][static_cast<size_t>(s)]]};
+    switch (chosen) {
+        case MoveSet::Win:
+            collect([&](Pattern4 mine, Pattern4) { return ours[mine] == ClassFive; });
+            break;
+        case MoveSet::Block:
+            collect([&](Pattern4, Pattern4 other) { return theirs[other] == ClassFive; });
+            break;
+        case MoveSet::Defend:
+            // A defence against a flex four stands where the other side
+            // would make at least a four; an own four gains a tempo.
+            collect([&](Pattern4 mine, Pattern4 other) {
+                return theirs[other] >= ClassFour || ours[mine] >= ClassFour;
+            });
+            break;
+        case MoveSet::All: collect([](Pattern4, Pattern4) { return true; }); break;
     }
     if (forbiddenPoints) {
         int kept = 0;
