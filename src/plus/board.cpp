@@ -60,32 +60,50 @@ struct SideWorth {
     const CellWorth* of[2];
 };
 
+// The score sums' changes while a move's cells are refreshed, added to the
+// board's once at the end.
+struct SumChange {
+    int32_t of[2][SumKinds] = {};
+};
+
 // Sets the cell's pattern in direction d for both sides from `both` (the
 // line table's entry: Black's pattern in the low nibble, White's above),
-// and moves the class counts and sums with it.
-inline void SetLinePatterns(Board& b, const SideWorth& worth, Square t, int d, uint32_t both) {
+// given the patterns it has, and moves the class counts and `sums` with it.
+inline void SetLinePatterns(Board& b, const SideWorth& worth, Square t, int d, uint32_t both,
+                            const Pattern4 (&old)[2], SumChange& sums) {
     const int shift = 4 * d;
+    const uint32_t others = ~(0xFu << shift);
     for (Color c : {Black, White}) {
-        Pattern4& p4 = b.pattern[c][static_cast<size_t>(t)];
         const uint32_t line = c == Black ? (both & 0xF) : (both >> 4);
-        const Pattern4 next = static_cast<Pattern4>((p4 & ~(0xF << shift)) | (line << shift));
-        if (next == p4)
+        const Pattern4 next = static_cast<Pattern4>((old[c] & others) | (line << shift));
+        if (next == old[c])
             continue;
-        const CellWorth before = worth.of[c][p4];
+        const CellWorth before = worth.of[c][old[c]];
         const CellWorth after = worth.of[c][next];
         --b.classCount[c][before.cls];
         ++b.classCount[c][after.cls];
         for (int k = 0; k < SumKinds; ++k)
-            b.scoreSum[c][k] += after.score[k] - before.score[k];
-        p4 = next;
+            sums.of[c][k] += after.score[k] - before.score[k];
+        b.pattern[c][static_cast<size_t>(t)] = next;
     }
+}
+
+void AddSums(Board& b, const SumChange& sums) {
+    for (Color c : {Black, White})
+        for (int k = 0; k < SumKinds; ++k)
+            b.scoreSum[c][k] += sums.of[c][k];
 }
 
 // Looks the cell's pattern in direction d up again from its line key.
 void RefreshCell(Board& b, const RuleTables& tables, Square t, int d) {
     const uint32_t neighbours =
         Neighbours(b.lineKey[d][geometry.line[d][t]], geometry.position[d][t], b.half);
-    SetLinePatterns(b, SideWorth(tables.eval), t, d, tables.pattern.lineBoth[neighbours]);
+    const Pattern4 old[2] = {b.pattern[Black][static_cast<size_t>(t)],
+                             b.pattern[White][static_cast<size_t>(t)]};
+    SumChange sums;
+    SetLinePatterns(b, SideWorth(tables.eval), t, d, tables.pattern.lineBoth[neighbours], old,
+                    sums);
+    AddSums(b, sums);
 }
 
 // Every empty cell whose pattern window holds s, in every direction; each
@@ -97,6 +115,7 @@ template <int Half> void RefreshAround(Board& b, Square s) {
     const uint8_t* lineBoth = tables.pattern.lineBoth.data();
     const SideWorth worth(tables.eval);
     PatternSave* save = &b.patternSaves[static_cast<size_t>(b.patternSaveCount)];
+    SumChange sums;
     for (int d = 0; d < DirectionCount; ++d) {
         const uint64_t key = b.lineKey[d][geometry.line[d][s]];
         const int position = geometry.position[d][s];
@@ -106,10 +125,10 @@ template <int Half> void RefreshAround(Board& b, Square s) {
             if (((key >> (2 * at)) & 3) != CellEmpty)
                 return;
             const Square t = static_cast<Square>(s + k * step);
-            *save++ = {t,
-                       {b.pattern[Black][static_cast<size_t>(t)],
-                        b.pattern[White][static_cast<size_t>(t)]}};
-            SetLinePatterns(b, worth, t, d, lineBoth[Neighbours(key, at, Half)]);
+            const Pattern4 old[2] = {b.pattern[Black][static_cast<size_t>(t)],
+                                     b.pattern[White][static_cast<size_t>(t)]};
+            *save++ = {t, {old[Black], old[White]}};
+            SetLinePatterns(b, worth, t, d, lineBoth[Neighbours(key, at, Half)], old, sums);
         };
         for (int k = 1; k <= Half; ++k) {
             refresh(k);
@@ -117,6 +136,7 @@ template <int Half> void RefreshAround(Board& b, Square s) {
         }
     }
     b.patternSaveCount = static_cast<int>(save - b.patternSaves.data());
+    AddSums(b, sums);
 }
 
 // Adds the empty cells of the stone's 5 x 5 area to the candidate set and
