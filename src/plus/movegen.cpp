@@ -1,5 +1,8 @@
 #include "plus/movegen.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "plus/eval.h"
 #include "plus/renju.h"
 
@@ -49,27 +52,30 @@ int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
     const int16_t* defence = eval.defence[eval.slot[o]];
     const CellClass* ours = patterns.cellClass[patterns.classSlot[c]];
     const CellClass* theirs = patterns.cellClass[patterns.classSlot[o]];
-    const auto classOf = [&](const CellClass* classes, Color side, Square s) {
-        return classes[board.pattern[side][static_cast<size_t>(s)]];
+    // One walk of the candidates per set, each with its own test.
+    const auto collect = [&](auto take) {
+        ForEachCandidate(board, [&](Square s) {
+            const Pattern4 mine = board.pattern[c][static_cast<size_t>(s)];
+            const Pattern4 other = board.pattern[o][static_cast<size_t>(s)];
+            if (take(mine, other))
+                moves[n++] = {s, attack[mine] + defence[other]};
+        });
     };
-    for (int i = 0; i < board.squareCount; ++i) {
-        const Square s = board.squares[static_cast<size_t>(i)];
-        if (board.near[static_cast<size_t>(s)] == 0 || !IsEmpty(board, s))
-            continue;
-        bool take = true;
-        switch (chosen) {
-            case MoveSet::Win: take = classOf(ours, c, s) == ClassFive; break;
-            case MoveSet::Block: take = classOf(theirs, o, s) == ClassFive; break;
-            case MoveSet::Defend:
-                // A defence against a flex four stands where the other side
-                // would make at least a four; an own four gains a tempo.
-                take = classOf(theirs, o, s) >= ClassFour || classOf(ours, c, s) >= ClassFour;
-                break;
-            case MoveSet::All: break;
-        }
-        if (take)
-            moves[n++] = {s, attack[board.pattern[c][static_cast<size_t>(s)]] +
-                                 defence[board.pattern[o][static_cast<size_t>(s)]]};
+    switch (chosen) {
+        case MoveSet::Win:
+            collect([&](Pattern4 mine, Pattern4) { return ours[mine] == ClassFive; });
+            break;
+        case MoveSet::Block:
+            collect([&](Pattern4, Pattern4 other) { return theirs[other] == ClassFive; });
+            break;
+        case MoveSet::Defend:
+            // A defence against a flex four stands where the other side
+            // would make at least a four; an own four gains a tempo.
+            collect([&](Pattern4 mine, Pattern4 other) {
+                return theirs[other] >= ClassFour || ours[mine] >= ClassFour;
+            });
+            break;
+        case MoveSet::All: collect([](Pattern4, Pattern4) { return true; }); break;
     }
     if (forbiddenPoints) {
         int kept = 0;
@@ -82,13 +88,30 @@ int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
 }
 
 void SortMoves(ScoredMove* moves, int count) {
-    for (int i = 1; i < count; ++i) {
-        const ScoredMove m = moves[i];
-        int j = i;
-        for (; j > 0 && moves[j - 1].score < m.score; --j)
-            moves[j] = moves[j - 1];
-        moves[j] = m;
+    // Insertion sort while the list is short; longer lists sort keys that
+    // hold the score, best first, and then the place in the list, so that
+    // the order is the insertion sort's exactly.
+    constexpr int ShortList = 24;
+    if (count <= ShortList) {
+        for (int i = 1; i < count; ++i) {
+            const ScoredMove m = moves[i];
+            int j = i;
+            for (; j > 0 && moves[j - 1].score < m.score; --j)
+                moves[j] = moves[j - 1];
+            moves[j] = m;
+        }
+        return;
     }
+    uint64_t keys[MaxMoves];
+    ScoredMove unsorted[MaxMoves];
+    for (int i = 0; i < count; ++i) {
+        const uint64_t worse = static_cast<uint64_t>(int64_t{INT32_MAX} - moves[i].score);
+        keys[i] = worse << 16 | static_cast<uint64_t>(i);
+        unsorted[i] = moves[i];
+    }
+    std::sort(keys, keys + count);
+    for (int i = 0; i < count; ++i)
+        moves[i] = unsorted[keys[i] & 0xFFFF];
 }
 
 } // namespace plus

@@ -26,9 +26,8 @@ enum class MoveSet : uint8_t {
 // cell to the other side), unsorted. Returns their number.
 int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set = nullptr);
 
-// Sorts the moves best first. Insertion sort: stable, so that equal scores
-// keep the board order, and without the buffer std::stable_sort would
-// allocate at every node.
+// Sorts the moves best first, stably: equal scores keep the board order.
+// Without the buffer std::stable_sort would allocate at every node.
 void SortMoves(ScoredMove* moves, int count);
 
 // The ordering score alone.

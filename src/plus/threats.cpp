@@ -26,10 +26,7 @@ int AttackerFours(const Board& b, Color c, Square* moves) {
     int n = 0;
     Square later[MaxMoves];
     int laterCount = 0;
-    for (int i = 0; i < b.squareCount; ++i) {
-        const Square s = b.squares[static_cast<size_t>(i)];
-        if (b.near[static_cast<size_t>(s)] == 0 || !IsEmpty(b, s))
-            continue;
+    for (const Square s : Candidates(b)) {
         const CellClass cls = ClassAt(b, c, s);
         if ((cls != ClassFourThree && cls != ClassFour) || !MayPlay(b, c, s))
             continue;
@@ -186,10 +183,7 @@ int VctAttacker(VcfSearch& v, int moves, int ply) {
     } else {
         // Against a flex-four threat of the defender only fours are quick enough.
         const CellClass least = HasPlayableFlexFour(b, o) ? ClassFour : ClassThree;
-        for (int i = 0; i < b.squareCount; ++i) {
-            const Square s = b.squares[static_cast<size_t>(i)];
-            if (b.near[static_cast<size_t>(s)] == 0 || !IsEmpty(b, s))
-                continue;
+        for (const Square s : Candidates(b)) {
             if (ClassAt(b, c, s) >= least && MayPlay(b, c, s))
                 candidates[count++] = {s, MoveScore(b, s)};
         }

@@ -137,7 +137,7 @@ TEST(PlusSearchProtocol, TakebackThenSearchEqualsAFreshSetUp) {
     EXPECT_EQ(board.moveCount, 3);
     EXPECT_EQ(engine.board.toMove, board.toMove);
     EXPECT_EQ(engine.board.cell, board.cell);
-    EXPECT_EQ(engine.board.near, board.near);
+    EXPECT_EQ(engine.board.candidates, board.candidates);
     EXPECT_EQ(engine.board.classCount, board.classCount);
     EXPECT_EQ(engine.board.scoreSum, board.scoreSum);
     EXPECT_EQ(engine.board.pattern, board.pattern);
