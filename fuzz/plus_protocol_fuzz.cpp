@@ -169,7 +169,8 @@ void CheckBoardConsistent(const std::string& command) {
     const Board& b = engine.board;
     const Board fresh = RecomputedBoard(b);
     if (b.hash != fresh.hash || b.toMove != fresh.toMove || b.classCount != fresh.classCount ||
-        b.scoreSum != fresh.scoreSum || b.near != fresh.near || b.lineKey != fresh.lineKey)
+        b.scoreSum != fresh.scoreSum || b.candidates != fresh.candidates ||
+        b.lineKey != fresh.lineKey)
         Fail("the board is not what its stones make it", command, "");
     for (int i = 0; i < b.squareCount; ++i) {
         const Square s = b.squares[static_cast<size_t>(i)];
