@@ -162,6 +162,7 @@ TEST_F(PlusThreads, TableSlotsNeverTear) {
     const auto moveOf = [](uint64_t key) { return static_cast<Square>(1 + (key >> 20) % 400); };
     const auto depthOf = [](uint64_t key) { return static_cast<int>((key >> 40) % 60); };
     std::atomic<bool> done{false};
+    std::atomic<uint64_t> stored{0};
     std::vector<std::thread> threads;
     for (int w = 0; w < Writers; ++w) {
         TranspositionTable mine = tt; // each thread's copy shares the buckets
@@ -169,9 +170,14 @@ TEST_F(PlusThreads, TableSlotsNeverTear) {
             for (uint64_t r = static_cast<uint64_t>(w); !done.load(); r += Writers) {
                 const uint64_t key = keyOf(r % Keys);
                 Store(mine, key, valueOf(key), BoundExact, depthOf(key), moveOf(key));
+                stored.fetch_add(1, std::memory_order_relaxed);
             }
         });
     }
+    // The reader starts once every writer can have stored: on a loaded
+    // machine it could otherwise finish before any store and see nothing.
+    while (stored.load() < Writers * Keys)
+        std::this_thread::yield();
     TTEntry copy;
     uint64_t hits = 0;
     int torn = 0;
