@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "plus/movegen.h"
 #include "plus/search.h"
 #include "plus/threats.h"
 #include "plus_fixtures.h"
@@ -47,6 +48,13 @@ const std::vector<std::string_view> LongLadderRows = {
 SearchBudget Unlimited() {
     SearchBudget budget;
     budget.plan.timed = false;
+    return budget;
+}
+
+// No clock, and a node cap that only keeps a fault from running on.
+SearchBudget Capped() {
+    SearchBudget budget = Unlimited();
+    budget.maxNodes = 3000000;
     return budget;
 }
 
@@ -229,9 +237,9 @@ struct GamePosition {
     Board board;
 };
 
-std::vector<GamePosition> ReadThreatPositions() {
+std::vector<GamePosition> ReadThreatPositions(std::string_view text) {
     std::vector<GamePosition> positions;
-    std::istringstream in{std::string(ThreatPositions)};
+    std::istringstream in{std::string(text)};
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty())
@@ -240,7 +248,7 @@ std::vector<GamePosition> ReadThreatPositions() {
         std::string kind;
         GamePosition p;
         words >> kind >> p.plies;
-        EXPECT_TRUE(kind == "vcf" || kind == "none") << line;
+        EXPECT_TRUE(kind == "vcf" || kind == "vct" || kind == "none") << line;
         ResetBoard(p.board, 20, TablesFor(Rule::Freestyle));
         for (std::string w; words >> w;) {
             int x = 0;
@@ -260,19 +268,17 @@ std::vector<GamePosition> ReadThreatPositions() {
 // Each position with a table of its own (its node count printed, the
 // measure of the solver's cost), then all again through one table shared
 // by every position and both modes: an entry one search leaves must not
-// change another's answer. The node cap only keeps a fault from running
-// on.
+// change another's answer.
 TEST(PlusVcf, GamePositions) {
     FreshStart();
-    const std::vector<GamePosition> positions = ReadThreatPositions();
+    const std::vector<GamePosition> positions = ReadThreatPositions(ThreatPositions);
     ASSERT_EQ(positions.size(), 22u);
     uint64_t total = 0;
     for (size_t i = 0; i < positions.size(); ++i) {
         SCOPED_TRACE("position " + std::to_string(i + 1));
         Board board = positions[i].board;
         VcfTable table;
-        SearchBudget budget = Unlimited();
-        budget.maxNodes = 3000000;
+        SearchBudget budget = Capped();
         const VcfResult result = SearchVcf(board, table, budget, 40);
         ASSERT_FALSE(budget.aborted);
         EXPECT_EQ(result.plies, positions[i].plies);
@@ -291,8 +297,7 @@ TEST(PlusVcf, GamePositions) {
             SCOPED_TRACE("shared table, position " + std::to_string(i + 1) +
                          (shortest ? ", shortest" : ", first found"));
             Board board = positions[i].board;
-            SearchBudget budget = Unlimited();
-            budget.maxNodes = 3000000;
+            SearchBudget budget = Capped();
             const VcfResult result = SearchVcf(board, shared, budget, 40, shortest);
             ASSERT_FALSE(budget.aborted);
             if (positions[i].plies == 0) {
@@ -358,6 +363,70 @@ TEST(PlusVct, CounterFoursRefuteThrees) {
     ASSERT_GT(SearchVcf(board, table, budget, 20).plies, 0) << "White's ladder wins by fours";
     SetToMove(board, Black);
     EXPECT_EQ(SearchVct(board, table, budget, 3).plies, 0);
+}
+
+// Positions from the same games where fours alone do not win but threes and
+// fours do, "vct PLIES" the length of the win found when it was written
+// (the first found, not the shortest).
+constexpr std::string_view VctPositions = R"(
+vct 5 9,10 10,10 11,11 9,11 11,9 11,10 12,10 10,12 10,9 12,9 11,8 12,7 10,11 10,8 8,9 7,8 8,10 8,11 6,10 7,9 7,10 5,10 13,11 14,11 13,13 12,13 13,12 13,10 14,12 15,13 15,12 12,12 12,14 15,11 13,14 13,15 16,12 17,12 11,15 10,16 15,14 14,14 14,13 11,17
+vct 5 9,10 9,12 11,9 11,10 10,9 8,11 9,9 8,9 9,7 9,8 12,9 13,9 12,10 10,8 pass
+vct 7 8,9 10,9 12,11 11,8 9,10 10,11 10,8 12,9 11,9 11,10 13,8 13,10 10,7 12,10 10,10 14,8 14,10 9,8 12,8 13,7 8,12 9,11 8,10 8,7 7,6 8,11 7,11 14,11 15,12 9,12
+vct 7 11,10 10,11 11,9 10,10 11,11 11,8 10,9 13,9 8,9 9,9 9,8 8,7 10,8 10,7 12,12 10,12 12,10 10,14
+vct 9 8,9 10,9 12,11 10,11 10,10 11,8 8,8 11,10 8,7 8,10 7,7 11,11 8,6 8,5 11,9 9,12 12,9 8,11 9,10 11,14 9,9
+vct 9 11,9 10,9 11,11 9,9 11,10 11,8 11,12 11,13 10,11 9,10 8,11 12,7 13,6 12,11 9,12 12,9 8,12 12,10
+vct 11 11,9 10,11 11,11 11,12 9,10 9,12 10,10 11,10 12,9 10,9 9,8 8,12 12,12 9,9 12,8 13,7 10,8 8,13
+vct 11 11,10 10,9 11,12 10,11 11,11 11,9 10,12 12,12 12,10 13,9 11,13 11,14 9,13 8,14 12,9 12,14 13,10 10,10 14,11 11,8 14,9 10,8
+vct 23 10,11 12,9 8,11 12,10 10,13 12,11 12,12 9,12 10,12 10,14 11,13 11,11 10,9 10,10 pass
+vct 23 10,11 12,9 8,11 12,10 10,13 12,11 12,12 9,12 10,12 10,14
+vct 23 10,9 9,11 12,10 10,10 11,9 9,9 11,11 9,10 9,8 11,10 10,8 9,7 13,11 14,12 pass
+)";
+
+// The win is found, no longer than it was, its first move at least a three
+// (or the block of the defender's four); and it is a win one move on: after
+// it, every answer the defender has (the engine's own defences and
+// counter-fours) still loses to threes and fours.
+TEST(PlusVct, GamePositions) {
+    FreshStart();
+    const std::vector<GamePosition> positions = ReadThreatPositions(VctPositions);
+    ASSERT_EQ(positions.size(), 11u);
+    uint64_t total = 0;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        SCOPED_TRACE("position " + std::to_string(i + 1));
+        Board board = positions[i].board;
+        const Color attacker = board.toMove;
+        VcfTable table;
+        SearchBudget budget = Capped();
+        EXPECT_EQ(SearchVcf(board, table, budget, 40).plies, 0);
+        ResetVcfTable(table);
+        budget = Capped();
+        const VcfResult result = SearchVct(board, table, budget, 10);
+        ASSERT_FALSE(budget.aborted);
+        std::printf("position %2zu: %d plies, %llu nodes\n", i + 1, result.plies,
+                    static_cast<unsigned long long>(budget.nodes));
+        total += budget.nodes;
+        ASSERT_GT(result.plies, 0);
+        EXPECT_LE(result.plies, positions[i].plies);
+        ASSERT_TRUE(IsEmpty(board, result.line[0]));
+        Square block = NoSquare;
+        if (FindFiveCells(board, Opponent(attacker), &block, 1) > 0)
+            EXPECT_EQ(result.line[0], block) << "the defender's four is blocked first";
+        else
+            EXPECT_GE(ClassAt(board, attacker, result.line[0]), ClassThree);
+        MakeMove(board, result.line[0]);
+        ScoredMove answers[MaxMoves];
+        const int count = GenerateMoves(board, answers);
+        for (int k = 0; k < count; ++k) {
+            MakeMove(board, answers[k].move);
+            SearchBudget after = Capped();
+            EXPECT_GT(SearchVct(board, table, after, 10).plies, 0)
+                << "the defence " << SquareName(answers[k].move) << " holds";
+            UndoMove(board);
+        }
+        UndoMove(board);
+        EXPECT_EQ(board.hash, positions[i].board.hash);
+    }
+    std::printf("all positions: %llu nodes\n", static_cast<unsigned long long>(total));
 }
 
 } // namespace
