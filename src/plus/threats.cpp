@@ -46,8 +46,8 @@ bool InLineNear(Square from, Square s) {
 int AttackerFours(const Board& b, Color c, Square* moves) {
     const Square last =
         b.moveCount >= 2 ? b.history[static_cast<size_t>(b.moveCount - 2)] : NoSquare;
-    Square bucket[4][MaxMoves];
-    int bucketCount[4] = {};
+    uint8_t rank[MaxMoves]; // 0 to 3, the order of the groups above
+    int n = 0;
     for (int i = 0; i < b.squareCount; ++i) {
         const Square s = b.squares[static_cast<size_t>(i)];
         if (b.near[static_cast<size_t>(s)] == 0 || !IsEmpty(b, s))
@@ -55,13 +55,18 @@ int AttackerFours(const Board& b, Color c, Square* moves) {
         const CellClass cls = ClassAt(b, c, s);
         if ((cls != ClassFourThree && cls != ClassFour) || !MayPlay(b, c, s))
             continue;
-        const int k = (cls == ClassFourThree ? 0 : 2) + (InLineNear(last, s) ? 0 : 1);
-        bucket[k][bucketCount[k]++] = s;
+        // Insertion by rank, the board's order kept within one: the fours
+        // are few.
+        const auto r =
+            static_cast<uint8_t>((cls == ClassFourThree ? 0 : 2) + (InLineNear(last, s) ? 0 : 1));
+        int k = n++;
+        for (; k > 0 && rank[k - 1] > r; --k) {
+            moves[k] = moves[k - 1];
+            rank[k] = rank[k - 1];
+        }
+        moves[k] = s;
+        rank[k] = r;
     }
-    int n = 0;
-    for (int k = 0; k < 4; ++k)
-        for (int i = 0; i < bucketCount[k]; ++i)
-            moves[n++] = bucket[k][i];
     return n;
 }
 
