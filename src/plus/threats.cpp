@@ -1,6 +1,7 @@
 #include "plus/threats.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "plus/eval.h"
 #include "plus/movegen.h"
@@ -15,33 +16,68 @@ struct VcfSearch {
     VcfTable& table;
     SearchBudget& budget;
     VcfResult& result;
+    // Set when a node below gave up at the move limit: its "no win" holds
+    // only within that limit.
+    bool cut = false;
 };
+
+// The depth of a table entry whose "no win" holds at any depth: the subtree
+// ended in blocks and defences alone, never at the move limit.
+constexpr int8_t AnyDepth = 127;
 
 VcfEntry& EntryOf(VcfTable& table, uint64_t key) {
     return table.entries[static_cast<size_t>(key & table.mask)];
 }
 
-// The attacker's fours, the ones that also make a flex three first.
+// Whether `s` lies on one of the four lines through `from`, within a
+// pattern window of it.
+bool InLineNear(Square from, Square s) {
+    if (from == NoSquare)
+        return false;
+    const int dx = SquareX(s) - SquareX(from);
+    const int dy = SquareY(s) - SquareY(from);
+    const int far = std::max(std::abs(dx), std::abs(dy));
+    return far <= 4 && (dx == 0 || dy == 0 || dx == dy || dx == -dy);
+}
+
+// The attacker's fours in the order they are tried: the ones that also make
+// a flex three first, then the ones in line with the attacker's last stone
+// (a ladder goes on where it stands), then the rest.
 int AttackerFours(const Board& b, Color c, Square* moves) {
+    const Square last =
+        b.moveCount >= 2 ? b.history[static_cast<size_t>(b.moveCount - 2)] : NoSquare;
+    uint8_t rank[MaxMoves]; // 0 to 3, the order of the groups above
     int n = 0;
-    Square later[MaxMoves];
-    int laterCount = 0;
     for (const Square s : Candidates(b)) {
         const CellClass cls = ClassAt(b, c, s);
         if ((cls != ClassFourThree && cls != ClassFour) || !MayPlay(b, c, s))
             continue;
-        if (cls == ClassFourThree)
-            moves[n++] = s;
-        else
-            later[laterCount++] = s;
+        // Insertion by rank, the board's order kept within one: the fours
+        // are few.
+        const auto r =
+            static_cast<uint8_t>((cls == ClassFourThree ? 0 : 2) + (InLineNear(last, s) ? 0 : 1));
+        int k = n++;
+        for (; k > 0 && rank[k - 1] > r; --k) {
+            moves[k] = moves[k - 1];
+            rank[k] = rank[k - 1];
+        }
+        moves[k] = s;
+        rank[k] = r;
     }
-    for (int i = 0; i < laterCount; ++i)
-        moves[n++] = later[i];
     return n;
 }
 
+// Whether the side to move has a four to play (or a flex four): the move
+// limit, not the position, ends a search here.
+bool HasFours(const Board& b, Color c) {
+    return b.classCount[c][ClassFour] + b.classCount[c][ClassFourThree] +
+               b.classCount[c][ClassFlexFour] >
+           0;
+}
+
 // Plies to a win for the side to move within `fours` fours, 0 for none. The
-// line from `ply` on is written when a win is found.
+// line from `ply` on is written when a win is found. A "none" reached at the
+// limit sets `v.cut`.
 int VcfNode(VcfSearch& v, int fours, int ply) {
     Board& b = v.board;
     const Color c = b.toMove;
@@ -65,13 +101,19 @@ int VcfNode(VcfSearch& v, int fours, int ply) {
             return 3;
         }
     }
-    if (fours <= 1 || ply + 4 > MaxVcfLine)
+    if (fours <= 1 || ply + 4 > MaxVcfLine) {
+        if (HasFours(b, c))
+            v.cut = true;
         return 0;
+    }
 
     VcfEntry& entry = EntryOf(v.table, b.hash);
     if (entry.key == b.hash) {
-        if (entry.result == 0 && entry.depth >= fours)
+        if (entry.result == 0 && entry.depth >= fours) {
+            if (entry.depth != AnyDepth)
+                v.cut = true;
             return 0;
+        }
         if (entry.result != 0 && entry.result <= 2 * fours - 1) {
             // A known win: its first four starts the line, the rest is not kept.
             v.result.line[ply] = entry.move;
@@ -91,6 +133,8 @@ int VcfNode(VcfSearch& v, int fours, int ply) {
         count = AttackerFours(b, c, moves);
     }
 
+    const bool outerCut = v.cut;
+    v.cut = false;
     int found = 0;
     Square winning = NoSquare;
     for (int i = 0; i < count && found == 0; ++i) {
@@ -116,15 +160,17 @@ int VcfNode(VcfSearch& v, int fours, int ply) {
         UndoMove(b);
         if (found > 0)
             winning = m;
-        if (v.budget.aborted)
+        if (v.budget.aborted) {
+            v.cut = true;
             return found;
+        }
     }
-    if (!v.budget.aborted) {
-        entry.key = b.hash;
-        entry.result = static_cast<int16_t>(found);
-        entry.depth = static_cast<int8_t>(std::min(fours, 127));
-        entry.move = winning;
-    }
+    const bool nodeCut = v.cut && found == 0;
+    v.cut = outerCut || nodeCut;
+    entry.key = b.hash;
+    entry.result = static_cast<int16_t>(found);
+    entry.depth = nodeCut ? static_cast<int8_t>(std::min(fours, AnyDepth - 1)) : AnyDepth;
+    entry.move = winning;
     return found;
 }
 
@@ -288,9 +334,22 @@ VcfResult SearchVcf(Board& board, VcfTable& table, SearchBudget& budget, int fou
     if (table.entries.empty())
         ResetVcfTable(table);
     VcfSearch v{board, table, budget, result};
-    // One more four at a time, so that the shortest win is the one found.
-    for (int f = shortest ? 2 : fours; f <= fours && result.plies == 0 && !budget.aborted; ++f)
-        result.plies = VcfNode(v, f, 0);
+    // The whole depth first: most positions hold no win, and its "none" is
+    // the answer. A win found is then made the shortest one, one more four
+    // at a time, done once no line ended at the limit.
+    result.plies = VcfNode(v, fours, 0);
+    if (shortest && result.plies > 0 && !budget.aborted) {
+        const VcfResult any = result;
+        result.plies = 0;
+        for (int f = 2; 2 * f - 1 < any.plies && result.plies == 0 && !budget.aborted; ++f) {
+            v.cut = false;
+            result.plies = VcfNode(v, f, 0);
+            if (!v.cut)
+                break;
+        }
+        if (result.plies == 0)
+            result = any; // none shorter, or no time left to find it
+    }
     if (result.plies == 0)
         result.lineLength = 0;
     return result;
