@@ -8,15 +8,6 @@ namespace plus {
 
 namespace {
 
-// The helpers' depth patterns: helper k skips the iterations where
-// (depth + phase) / size is odd, with size and phase from these rows by k,
-// shifted by the stones on the board so that the pattern moves from move to
-// move.
-constexpr int SkipPatterns = 20;
-constexpr int SkipSize[SkipPatterns] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
-constexpr int SkipPhase[SkipPatterns] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3,
-                                         4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
-
 // The helpers' records, one per helper thread of `e.threads`.
 void KeepHelpers(Engine& e) {
     const size_t wanted = static_cast<size_t>(std::max(e.threads, 1) - 1);
@@ -35,7 +26,7 @@ void KeepHelpers(Engine& e) {
 // A helper's start: the main thread's position and root moves, the table
 // shared, no clock and no node limit of its own (the main thread halts it),
 // the killers forgotten as the main thread's are.
-void PrepareHelper(Engine& h, const Engine& e) {
+void PrepareHelper(Engine& h, Engine& e) {
     h.board = e.board;
     h.tt = e.tt;
     h.rootMoves = e.rootMoves;
@@ -46,6 +37,59 @@ void PrepareHelper(Engine& h, const Engine& e) {
     h.progressMove.store(NoSquare);
     std::memset(h.killers, 0, sizeof h.killers);
     h.outcome = Deepening{};
+    h.teamDeepest = &e.deepestDone;
+    h.depthBegun = 0;
+    h.startOrder = HelperStartOrder(e.rootMoves, h.helperIndex, e.threads);
+}
+
+// The deepest completed iteration's record: its depth above its best move.
+constexpr uint32_t PackDeepest(int depth, Square move) {
+    return static_cast<uint32_t>(depth) << 16 | static_cast<uint16_t>(move);
+}
+constexpr int DeepestDepth(uint32_t packed) {
+    return static_cast<int>(packed >> 16);
+}
+constexpr Square DeepestMove(uint32_t packed) {
+    return static_cast<Square>(packed & 0xFFFF);
+}
+
+// The thread has completed the iteration of `depth`, `best` first: the team's
+// record rises to it unless another thread got as deep before.
+void CompleteIteration(std::atomic<uint32_t>& deepest, int depth, Square best) {
+    uint32_t known = deepest.load(std::memory_order_relaxed);
+    const uint32_t mine = PackDeepest(depth, best);
+    while (DeepestDepth(known) < depth &&
+           !deepest.compare_exchange_weak(known, mine, std::memory_order_relaxed)) {
+    }
+}
+
+// A thread that leaves out an iteration another thread has completed starts
+// its next one with that thread's best move, as the other thread would.
+void AdoptBestMove(Engine& e, Square move) {
+    const auto found = std::find_if(e.rootMoves.begin(), e.rootMoves.end(),
+                                    [move](const RootMove& rm) { return rm.move == move; });
+    if (found != e.rootMoves.end())
+        std::rotate(e.rootMoves.begin(), found, found + 1);
+}
+
+// A helper's order for its next iteration: its best move first, then the
+// others in the order of its start: the threads take up the later moves in
+// different slices at once, and each finds the slices that others searched
+// first in the table.
+void OrderHelperRootMoves(Engine& h) {
+    const size_t count = h.rootMoves.size();
+    if (h.helperIndex == 0 || count < 3 || h.startOrder.size() != count)
+        return;
+    size_t next = 1;
+    for (const Square m : h.startOrder) {
+        const auto found =
+            std::find_if(h.rootMoves.begin() + static_cast<long>(next), h.rootMoves.end(),
+                         [m](const RootMove& rm) { return rm.move == m; });
+        if (found == h.rootMoves.end())
+            continue; // the best move, first already
+        std::rotate(h.rootMoves.begin() + static_cast<long>(next), found, found + 1);
+        ++next;
+    }
 }
 
 #ifndef __EMSCRIPTEN__
@@ -56,13 +100,29 @@ void RunHelper(Engine& h, const SearchLimits& limits) {
 
 } // namespace
 
+std::vector<Square> HelperStartOrder(const std::vector<RootMove>& moves, int helper, int threads) {
+    std::vector<Square> order;
+    for (const RootMove& rm : moves)
+        order.push_back(rm.move);
+    if (order.size() > 2 && helper > 0 && threads > helper) {
+        const size_t from =
+            (order.size() - 1) * static_cast<size_t>(helper) / static_cast<size_t>(threads);
+        std::rotate(order.begin() + 1, order.begin() + 1 + static_cast<long>(from), order.end());
+    }
+    return order;
+}
+
 void LaunchHelpers(Engine& e, const SearchLimits& limits) {
+    e.teamDeepest = nullptr;
+    e.depthBegun = 0;
     if (!SearchThreadsAvailable || e.threads <= 1) {
         e.helpers.clear();
         return;
     }
     KeepHelpers(e);
     e.halt.store(false);
+    e.deepestDone.store(0);
+    e.teamDeepest = &e.deepestDone;
     // The helpers go on past a depth limit too, as they do past the clock:
     // the main thread's search alone ends the search.
     SearchLimits helperLimits = limits;
@@ -106,11 +166,21 @@ HelperTotals HaltHelpers(Engine& e, Deepening& result) {
     return totals;
 }
 
-bool SkipsDepth(const Engine& e, int depth) {
-    if (e.helperIndex == 0)
+bool SkipsDepth(Engine& e, int depth) {
+    if (e.teamDeepest == nullptr)
         return false;
-    const int k = (e.helperIndex - 1) % SkipPatterns;
-    return (depth + e.board.moveCount + SkipPhase[k]) / SkipSize[k] % 2 != 0;
+    // The iterative deepening asks for the next iteration only once the one
+    // begun last is complete.
+    if (e.depthBegun > 0 && !e.rootMoves.empty())
+        CompleteIteration(*e.teamDeepest, e.depthBegun, e.rootMoves[0].move);
+    const uint32_t deepest = e.teamDeepest->load(std::memory_order_relaxed);
+    if (depth <= DeepestDepth(deepest)) {
+        AdoptBestMove(e, DeepestMove(deepest));
+        return true;
+    }
+    e.depthBegun = depth;
+    OrderHelperRootMoves(e);
+    return false;
 }
 
 bool BetterResult(const Deepening& candidate, const Deepening& best) {

@@ -2,8 +2,13 @@
 // the same iterative deepening as the main thread over the same root moves,
 // each on a board, history, killers and VCF table of its own, and meet the
 // main thread only in the shared transposition table, where what one thread
-// has searched shortens the others' work. Helpers skip some depths, each by
-// a pattern of its own, so the threads spread over different iterations.
+// has searched shortens the others' work. Each helper takes the root moves
+// after the best in an order of its own, from its own point of the list on,
+// so that at one depth the threads search different moves at once and find
+// the others' in the table (about a split of the root among them); and no
+// thread begins an iteration that another has completed: it goes on deeper,
+// that thread's best move first. (Helpers that left out depths by fixed
+// patterns instead reached a depth later.)
 //
 // Only the main thread reads the clock, keeps the node and depth limits and
 // listens to the reader's stop (helpers search on past the depth limit):
@@ -15,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "plus/search.h"
 
@@ -41,9 +47,17 @@ struct HelperTotals {
 // of all threads' results.
 HelperTotals HaltHelpers(Engine& e, Deepening& result);
 
-// Whether a helper leaves out the iteration of `depth`; never the main
-// thread.
-bool SkipsDepth(const Engine& e, int depth);
+// The order helper `helper` of `threads` takes the root moves in: the first
+// (the main thread's best) first, then the others from helper/threads of the
+// way down them on, and round.
+std::vector<Square> HelperStartOrder(const std::vector<RootMove>& moves, int helper, int threads);
+
+// Whether the thread leaves out the iteration of `depth`, asked before each
+// iteration: one that another thread has completed (the thread then puts
+// that thread's best move first). The thread's last iteration begun counts
+// as complete when it asks; a helper that begins one orders its root moves
+// for it. Never on one thread.
+bool SkipsDepth(Engine& e, int depth);
 
 // Whether one thread's result is to be played rather than another's: the
 // deeper completed iteration, then the higher value; a proven win before

@@ -111,6 +111,16 @@ struct Engine {
     // result.
     int helperIndex = 0;
     Deepening outcome;
+    // A search of several threads: the deepest iteration any thread has
+    // completed and its best move (in the main thread's record; each thread
+    // points at it, nullptr on one thread), and the iteration this thread
+    // began last.
+    std::atomic<uint32_t> deepestDone{0};
+    std::atomic<uint32_t>* teamDeepest = nullptr;
+    int depthBegun = 0;
+    // A helper's root moves in the order the main thread had them at the
+    // start, from which each of its iterations takes its own order.
+    std::vector<Square> startOrder;
 };
 
 // A new game: the tables and the move statistics forgotten.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -145,6 +146,103 @@ TEST_F(PlusThreads, LimitedSearchesAnswerOnEveryThreadCount) {
         EXPECT_EQ(engine.helpers.size(), static_cast<size_t>(threads - 1));
         EXPECT_TRUE(engine.workers.empty());
     }
+}
+
+std::vector<RootMove> RootMovesOf(const std::vector<Square>& moves) {
+    std::vector<RootMove> list;
+    for (const Square m : moves) {
+        RootMove rm;
+        rm.move = m;
+        list.push_back(rm);
+    }
+    return list;
+}
+
+std::vector<Square> MovesOf(const std::vector<RootMove>& list) {
+    std::vector<Square> moves;
+    for (const RootMove& rm : list)
+        moves.push_back(rm.move);
+    return moves;
+}
+
+// Each helper takes the moves after the first from its own point of the
+// list on, and round: the first stays first, no move is lost or doubled, and
+// the helpers of one search start at different points.
+TEST_F(PlusThreads, HelpersStartTheRootMovesAtPointsOfTheirOwn) {
+    const std::vector<Square> moves = {10, 11, 12, 13, 14, 15, 16, 17, 18};
+    struct Case {
+        int helper;
+        int threads;
+        std::vector<Square> order;
+    };
+    const Case cases[] = {
+        {0, 4, {10, 11, 12, 13, 14, 15, 16, 17, 18}}, // the main thread keeps its order
+        {1, 4, {10, 13, 14, 15, 16, 17, 18, 11, 12}}, // 8 moves after the first: 2 on
+        {2, 4, {10, 15, 16, 17, 18, 11, 12, 13, 14}},
+        {3, 4, {10, 17, 18, 11, 12, 13, 14, 15, 16}},
+        {1, 2, {10, 15, 16, 17, 18, 11, 12, 13, 14}},
+        {5, 6, {10, 17, 18, 11, 12, 13, 14, 15, 16}}, // 8 * 5 / 6: 6 on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "helper " << c.helper << " of " << c.threads);
+        EXPECT_EQ(HelperStartOrder(RootMovesOf(moves), c.helper, c.threads), c.order);
+    }
+    // Two moves or fewer: nothing to spread.
+    EXPECT_EQ(HelperStartOrder(RootMovesOf({20, 21}), 1, 2), (std::vector<Square>{20, 21}));
+    EXPECT_TRUE(HelperStartOrder({}, 1, 2).empty());
+}
+
+// The threads of one search keep a record of the deepest iteration any of
+// them completed: a thread asks for its next depth only once the one it
+// began is complete, which raises the record; a depth at or under the record
+// is left out, and the thread puts the best move of that iteration first. A
+// helper that begins an iteration takes its root moves in its start order,
+// its own best first. On one thread nothing is left out.
+TEST_F(PlusThreads, NoThreadBeginsAnIterationAnotherCompleted) {
+    std::atomic<uint32_t> team{0};
+    auto main = std::make_unique<Engine>();
+    auto helper = std::make_unique<Engine>();
+    main->rootMoves = RootMovesOf({10, 11, 12, 13});
+    helper->rootMoves = RootMovesOf({10, 11, 12, 13});
+    helper->helperIndex = 1;
+    helper->startOrder = {10, 12, 13, 11};
+
+    // One thread: no record, every depth searched.
+    for (int depth = 1; depth <= 3; ++depth)
+        EXPECT_FALSE(SkipsDepth(*main, depth));
+
+    main->teamDeepest = &team;
+    main->depthBegun = 0;
+    helper->teamDeepest = &team;
+    EXPECT_FALSE(SkipsDepth(*helper, 1));
+    EXPECT_EQ(MovesOf(helper->rootMoves), (std::vector<Square>{10, 12, 13, 11}));
+    // The helper's depth 1 found 13 best (its deepening puts it first).
+    helper->rootMoves = RootMovesOf({13, 10, 12, 11});
+    EXPECT_FALSE(SkipsDepth(*helper, 2));
+    EXPECT_EQ(MovesOf(helper->rootMoves), (std::vector<Square>{13, 10, 12, 11}));
+    helper->rootMoves = RootMovesOf({12, 13, 10, 11});
+    EXPECT_FALSE(SkipsDepth(*helper, 3)); // depth 2 complete, 12 best
+    EXPECT_EQ(MovesOf(helper->rootMoves), (std::vector<Square>{12, 10, 13, 11}));
+
+    // The main thread, still before its depth 1: depths 1 and 2 are done.
+    EXPECT_TRUE(SkipsDepth(*main, 1));
+    EXPECT_TRUE(SkipsDepth(*main, 2));
+    EXPECT_EQ(MovesOf(main->rootMoves), (std::vector<Square>{12, 10, 11, 13}));
+    EXPECT_FALSE(SkipsDepth(*main, 3)); // begun by the helper, not complete
+    EXPECT_EQ(main->depthBegun, 3);
+    // Both complete depth 3, the main thread first: its best move is the
+    // record's, and the helper's later one does not replace it; both go on
+    // to depth 4, which nobody has completed.
+    main->rootMoves = RootMovesOf({11, 12, 10, 13});
+    EXPECT_FALSE(SkipsDepth(*main, 4));
+    helper->rootMoves = RootMovesOf({13, 12, 10, 11});
+    EXPECT_FALSE(SkipsDepth(*helper, 4));
+    auto late = std::make_unique<Engine>();
+    late->rootMoves = RootMovesOf({10, 12, 13, 11});
+    late->teamDeepest = &team;
+    EXPECT_TRUE(SkipsDepth(*late, 3));
+    EXPECT_EQ(MovesOf(late->rootMoves), (std::vector<Square>{11, 10, 12, 13}));
+    EXPECT_FALSE(SkipsDepth(*late, 4));
 }
 
 // A slot whose data belongs to another key than its check word says reads
