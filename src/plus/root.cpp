@@ -5,6 +5,7 @@
 
 #include "common/ticks.h"
 #include "plus/movegen.h"
+#include "plus/opening_book.h"
 #include "plus/renju.h"
 
 namespace plus {
@@ -165,7 +166,7 @@ bool DecideAtRoot(Engine& e, const SearchLimits& limits, SearchReport& report) {
         return true;
     }
 
-    // A five, the one block of a four, the opening move.
+    // A five, the one block of a four, the opening move and its reply.
     if (set == MoveSet::Win) {
         report = Finish(e, moves[0].move, WinIn(1), 0, {});
         return true;
@@ -173,6 +174,12 @@ bool DecideAtRoot(Engine& e, const SearchLimits& limits, SearchReport& report) {
     if (count == 1 || set == MoveSet::Block || b.moveCount == 0) {
         const Value value = set == MoveSet::Block && count >= 2 ? LossIn(2) : 0;
         report = Finish(e, moves[0].move, value, 0, {});
+        return true;
+    }
+    // The reply to a lone stone, from the opening table (opening_book.h).
+    const Square book = OpeningBookMove(b);
+    if (book != NoSquare && !Excluded(limits, book)) {
+        report = Finish(e, book, 0, 0, {});
         return true;
     }
 

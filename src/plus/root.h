@@ -1,7 +1,8 @@
 // The root's decisions, taken before any search: the move list (less the
 // moves an n-best search leaves out), a five, the one block of a four, the
-// opening move, a win by fours (root VCF) or by threes and fours (root VCT),
-// and the other side's VCF, which keeps only the root moves that stop it.
+// opening move and the table's reply to a lone stone (opening_book.h), a win
+// by fours (root VCF) or by threes and fours (root VCT), and the other side's
+// VCF, which keeps only the root moves that stop it.
 // What is left for the iterative deepening is the engine's rootMoves.
 #pragma once
 

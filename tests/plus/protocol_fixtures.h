@@ -13,6 +13,12 @@ namespace plus {
 // Every clock reading moves the scripted clock this much.
 constexpr uint32_t MsPerTickRead = 1;
 
+// A move request on 15 x 15 that the engine answers by a search, for the
+// tests of what happens during one: three stones, the engine's White to
+// move (the reply to a lone stone comes from the opening table at once).
+inline const std::string SearchedRequest = "BOARD\r\n7,7,2\r\n8,8,1\r\n8,7,2\r\nDONE\r\n";
+constexpr int SearchedRequestStones = 3;
+
 struct Timed {
     uint32_t delay; // ms after the chunk before arrived, or ScriptWhenIdle
     std::string bytes;

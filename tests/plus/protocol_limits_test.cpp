@@ -32,7 +32,7 @@ TEST(PlusLimits, AFloodDuringASearchStaysWithinTheBudget) {
     for (int i = 0; i < 200; ++i)
         flood += longLine;
     const std::string out = Converse({{ScriptWhenIdle, LongTurn},
-                                      {0, "TURN 7,7\r\n"},
+                                      {0, SearchedRequest},
                                       {50, "ABOUT\r\n" + flood},
                                       {50, "YXSTOP\r\n"}});
     const ReadAheadCounters counters = ReadAheadCounts();
@@ -130,7 +130,7 @@ TEST(PlusLimits, TheClockIsReadByElapsedTimeWhateverTheNodeRate) {
 // of them.
 TEST(PlusLimits, AStopEndsTheWholeNBest) {
     const std::string out = Converse({{ScriptWhenIdle, LongTurn},
-                                      {0, "TURN 7,7\r\nYXSTOP\r\nYXNBEST 3\r\n"},
+                                      {0, SearchedRequest + "YXSTOP\r\nYXNBEST 3\r\n"},
                                       {300, "YXSTOP\r\n"},
                                       {ScriptWhenIdle, "ABOUT\r\n"}});
     const std::vector<std::string> lines = Lines(out);
@@ -159,8 +159,8 @@ TEST(PlusLimits, ReportsWhileThinkingOnlyForAGui) {
         const std::string out =
             Converse({{ScriptWhenIdle, std::string("INFO show_detail 1\r\nINFO game_type ") +
                                            gameType + "\r\n" + LongTurn},
-                      {0, "TURN 7,7\r\n"},
-                      {1500, "YXSTOP\r\n"}});
+                      {0, SearchedRequest},
+                      {2500, "YXSTOP\r\n"}});
         std::vector<std::string> lines;
         for (const std::string& line : Lines(out))
             if (!line.starts_with("MESSAGE REALTIME BEST "))
@@ -196,7 +196,7 @@ TEST(PlusLimits, ReportsWhileThinkingOnlyForAGui) {
         }
         EXPECT_GE(reports.size(), 6u) << "a line for each iteration";
         EXPECT_TRUE(inProgress) << "a line with the depth in progress: " << out;
-        EXPECT_GE(lastMs, 1400) << "the search ran until the stop";
+        EXPECT_GE(lastMs, 2400) << "the search ran until the stop";
     }
 }
 

@@ -31,13 +31,13 @@ TEST(PlusSearchProtocol, StopAnswersAtOnceWithTheBestMoveSoFar) {
     for (const char* stop : {"YXSTOP\r\n", "yxstop\r\n", "STOP\r\n"}) {
         SCOPED_TRACE(stop);
         const std::string out =
-            Converse({{ScriptWhenIdle, LongTurn}, {0, "TURN 7,7\r\n"}, {200, stop}});
+            Converse({{ScriptWhenIdle, LongTurn}, {0, SearchedRequest}, {200, stop}});
         const std::vector<std::string> lines = Lines(out);
         ASSERT_EQ(lines.size(), 3u) << out;
         EXPECT_EQ(lines[0], "OK");
         EXPECT_TRUE(lines[1].starts_with("MESSAGE depth ")) << lines[1];
-        EXPECT_EQ(engine.board.moveCount, 2);
-        EXPECT_EQ(SquareName(engine.board.history[1]), lines[2]);
+        EXPECT_EQ(engine.board.moveCount, SearchedRequestStones + 1);
+        EXPECT_EQ(SquareName(engine.board.history[SearchedRequestStones]), lines[2]);
         const uint64_t nodes = ReportedNodes(lines[1]);
         EXPECT_GT(nodes, 150 * MaxClockInterval) << "stopped before the stop came";
         // The reader thread acts when it is scheduled: allow it a few
@@ -50,19 +50,19 @@ TEST(PlusSearchProtocol, StopAnswersAtOnceWithTheBestMoveSoFar) {
 TEST(PlusSearchProtocol, EndDuringASearchEndsWithoutAnAnswer) {
     int code = -1;
     const std::string out = Converse(
-        {{ScriptWhenIdle, LongTurn}, {0, "TURN 7,7\r\n"}, {100, "END\r\nABOUT\r\nTURN 1,1\r\n"}},
+        {{ScriptWhenIdle, LongTurn}, {0, SearchedRequest}, {100, "END\r\nABOUT\r\nTURN 1,1\r\n"}},
         &code);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(out, "OK\r\n");
-    EXPECT_EQ(engine.board.moveCount, 1) << "no move was played";
+    EXPECT_EQ(engine.board.moveCount, SearchedRequestStones) << "no move was played";
 }
 
 // Commands that come during a search wait for the move and are answered in
 // order; a stop that came before the search began does not cut it short.
 TEST(PlusSearchProtocol, CommandsDuringASearchComeAfterTheMoveInOrder) {
-    const std::string out = Converse({{ScriptWhenIdle, "START 15\r\nINFO max_node 30000\r\n"
-                                                       "YXSTOP\r\nTURN 7,7\r\n"},
-                                      {10, "ABOUT\r\nTURN 0,0\r\nFOO\r\n"}});
+    const std::string out = Converse(
+        {{ScriptWhenIdle, "START 15\r\nINFO max_node 30000\r\nYXSTOP\r\n" + SearchedRequest},
+         {10, "ABOUT\r\nTURN 0,0\r\nFOO\r\n"}});
     const std::vector<std::string> lines = Lines(out);
     ASSERT_EQ(lines.size(), 7u) << out;
     EXPECT_EQ(ReportedNodes(lines[1]), 30000u) << "the early stop cut the search";

@@ -155,6 +155,89 @@ TEST(PlusSwap2, FiveStonesSwapOrPlay) {
     }
 }
 
+// The stones of a board drawn whole, in an order of play: Black's and
+// White's each in reading order, taken in turn, Black first.
+std::vector<Square> DrawnStones(const std::vector<std::string_view>& rows) {
+    std::vector<Square> black;
+    std::vector<Square> white;
+    for (const DiagramCell& cell : DiagramCells(rows, 0, 0)) {
+        if (cell.mark != DiagramMark::Empty)
+            (cell.mark == DiagramMark::X ? black : white).push_back(MakeSquare(cell.x, cell.y));
+    }
+    EXPECT_TRUE(black.size() == white.size() + 1) << "Black lays one stone more";
+    std::vector<Square> stones;
+    for (size_t i = 0; i < black.size(); ++i) {
+        stones.push_back(black[i]);
+        if (i < white.size())
+            stones.push_back(white[i]);
+    }
+    return stones;
+}
+
+// Boards whose decision is plain to a player: the side with the strong
+// shape is taken, and where White is taken its stone goes beside its own
+// (a sensible move, not merely a legal one). 'X' Black, 'O' White; the
+// answers are fixed here, not worked out by the engine's own judging.
+TEST(PlusSwap2, DrawnBoardsAreDecidedThePlainWay) {
+    enum class Expect { Swap, PlayNearWhite };
+    const struct {
+        const char* name;
+        std::vector<std::string_view> rows;
+        Expect expect;
+    } cases[] = {
+        {"three: Black's two in the centre, White's one in a corner",
+         {"O........", ".........", ".........", ".........", "...XX....", ".........", ".........",
+          ".........", "........."},
+         Expect::Swap},
+        {"three: White's one in the centre, Black's two in corners",
+         {"X........", ".........", ".........", ".........", "....O....", ".........", ".........",
+          ".........", "........X"},
+         Expect::PlayNearWhite},
+        {"five: Black's open three",
+         {"O.......O", ".........", ".........", ".........", "...XXX...", ".........", ".........",
+          ".........", "........."},
+         Expect::Swap},
+        {"five: White's two in the centre, Black's three in corners",
+         {"X.......X", ".........", ".........", ".........", "...OO....", ".........", ".........",
+          ".........", "X........"},
+         Expect::PlayNearWhite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Square> stones = DrawnStones(c.rows);
+        PrepareEngine();
+        const Swap2Answer answer = DecideSwap2(engine, 9, stones);
+        ExpectLegal(9, stones, answer);
+        if (c.expect == Expect::Swap) {
+            EXPECT_TRUE(answer.swap);
+            continue;
+        }
+        EXPECT_FALSE(answer.swap);
+        ASSERT_EQ(answer.stones.size(), 1u);
+        const Square s = answer.stones[0];
+        bool besideWhite = false;
+        for (size_t i = 1; i < stones.size(); i += 2)
+            besideWhite = besideWhite || (std::abs(SquareX(s) - SquareX(stones[i])) <= 1 &&
+                                          std::abs(SquareY(s) - SquareY(stones[i])) <= 1);
+        EXPECT_TRUE(besideWhite) << SquareName(s);
+    }
+}
+
+// No stone: the three stones are laid in the middle of the board, each
+// within two cells of the centre, whatever the size.
+TEST(PlusSwap2, OpeningStonesStayInTheMiddle) {
+    for (int size : {15, 20}) {
+        SCOPED_TRACE(size);
+        PrepareEngine();
+        const Swap2Answer answer = DecideSwap2(engine, size, {});
+        ASSERT_EQ(answer.stones.size(), 3u);
+        for (Square s : answer.stones) {
+            EXPECT_LE(std::abs(SquareX(s) - size / 2), 2) << SquareName(s);
+            EXPECT_LE(std::abs(SquareY(s) - size / 2), 2) << SquareName(s);
+        }
+    }
+}
+
 // Through the protocol: the answer's stones are on the engine's board, so
 // the game goes on with TURN from there.
 TEST(PlusSwap2, TheGameGoesOnFromTheAnswer) {

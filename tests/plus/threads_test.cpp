@@ -100,10 +100,10 @@ TEST_F(PlusThreads, StopEndsEveryThread) {
     for (const char* stop : {"YXSTOP\r\n", "STOP\r\n"}) {
         SCOPED_TRACE(stop);
         const std::string out =
-            Converse({{ScriptWhenIdle, LongTurn}, {0, "TURN 7,7\r\n"}, {200, stop}});
+            Converse({{ScriptWhenIdle, LongTurn}, {0, SearchedRequest}, {200, stop}});
         const std::vector<std::string> lines = Lines(out);
         ASSERT_EQ(lines.size(), 3u) << out;
-        EXPECT_EQ(SquareName(engine.board.history[1]), lines[2]);
+        EXPECT_EQ(SquareName(engine.board.history[SearchedRequestStones]), lines[2]);
         EXPECT_TRUE(engine.workers.empty());
         ASSERT_EQ(engine.helpers.size(), 3u);
         for (const auto& helper : engine.helpers)
@@ -118,10 +118,10 @@ TEST_F(PlusThreads, StopEndsEveryThread) {
 TEST_F(PlusThreads, EndDuringASearchEndsEveryThread) {
     int code = -1;
     const std::string out = Converse(
-        {{ScriptWhenIdle, LongTurn}, {0, "TURN 7,7\r\n"}, {100, "END\r\nTURN 1,1\r\n"}}, &code);
+        {{ScriptWhenIdle, LongTurn}, {0, SearchedRequest}, {100, "END\r\nTURN 1,1\r\n"}}, &code);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(out, "OK\r\n");
-    EXPECT_EQ(engine.board.moveCount, 1);
+    EXPECT_EQ(engine.board.moveCount, SearchedRequestStones);
     EXPECT_TRUE(engine.workers.empty());
 }
 
