@@ -32,8 +32,6 @@ constexpr int NullReductionPerDepth = 6;
 // moves by ordering score: this many, plus this many more per ply of depth.
 constexpr int QuietMovesBase = 8;
 constexpr int QuietMovesPerDepth = 3;
-// The iterations in a row that must prove a win before the search stops.
-constexpr int ConfirmedWinIterations = 2;
 // Orders of the move list: the table move, then the killers, then the rest
 // by pattern score and history.
 constexpr int32_t TableMoveScore = 1 << 30;
@@ -271,7 +269,6 @@ Deepening Deepen(Engine& e, const SearchLimits& limits) {
     Value bestValue = 0;
     std::vector<Square> bestPv{bestMove};
     int depthDone = 0;
-    int winsInRow = 0; // the completed iterations in a row that proved a win
     IterationTimes times;
     const int maxDepth = limits.maxDepth > 0
                              ? std::min(limits.maxDepth, MaxSearchDepth)
@@ -326,13 +323,7 @@ Deepening Deepen(Engine& e, const SearchLimits& limits) {
             e.nextReportMs = report.timeMs + ReportIntervalMs;
             e.onReport(report);
         }
-        // A proven win stops once the next iteration confirms it (a deeper
-        // one lets the other side try more replies below the root). A proven
-        // loss is searched on like any value, for the longest defence, one
-        // the other side may miss: it was proven only within the replies the
-        // move cap let this side try, which a deeper iteration widens.
-        winsInRow = bestValue >= ValueProven ? winsInRow + 1 : 0;
-        if (winsInRow >= ConfirmedWinIterations)
+        if (IsProven(bestValue))
             break;
         if (limits.plan.timed) {
             times.elapsedMs = ElapsedMs(e.budget);

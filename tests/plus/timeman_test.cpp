@@ -2,8 +2,6 @@
 // controls, and the search's stop at the hard limit on the scripted clock.
 #include <gtest/gtest.h>
 
-#include "plus/movegen.h"
-#include "plus/root.h"
 #include "plus/search.h"
 #include "plus/timeman.h"
 #include "plus_fixtures.h"
@@ -178,87 +176,6 @@ TEST(PlusTime, StopsAtTheHardLimitInsideAnIteration) {
     EXPECT_EQ(again.best, report.best);
     EXPECT_EQ(again.value, report.value);
     EXPECT_EQ(again.depth, report.depth);
-}
-
-// The iterative deepening alone over every move of the board: the root's
-// threat searches, which would settle a position won by threes at once, are
-// left out.
-Deepening DeepenFromRoot(const SearchLimits& limits) {
-    StartSearch(engine, limits);
-    ScoredMove moves[MaxMoves];
-    const int count = GenerateMoves(engine.board, moves);
-    SortMoves(moves, count);
-    engine.rootMoves.clear();
-    for (int i = 0; i < count; ++i) {
-        RootMove rm;
-        rm.move = moves[i].move;
-        engine.rootMoves.push_back(rm);
-    }
-    return Deepen(engine, limits);
-}
-
-// A proven result on a clock that moves one millisecond each time it is
-// read, under 1 s a move. A loss is searched on to the hard limit (or the
-// deepest iteration) for the longest defence. A win stops once the iteration
-// after the one that proved it agrees, long before the limit.
-TEST(PlusTime, ProvenLossSearchedOnProvenWinConfirmedThenStopped) {
-    // Two open threes of White's that Black cannot both stop; Black's four
-    // puts the loss off by two plies.
-    const std::vector<std::string_view> lost = {
-        "...............", ".........OXXX..", "...............", "...............",
-        "...............", ".....OOO.......", "...............", "...............",
-        "...............", ".....O.........", ".....O.........", ".....O.........",
-    };
-    // Black makes a double three (beyond the fours) and wins.
-    const std::vector<std::string_view> won = {
-        "O.............O", "...............", "...............", "...............",
-        "...............", ".....XX........", "...............", ".......X.......",
-        ".......X.......", "...............", "...............", "...............",
-        "...............", "...............", "O.............O",
-    };
-    const struct {
-        const char* name;
-        const std::vector<std::string_view>* rows;
-        bool win;
-    } cases[] = {
-        {"lost", &lost, false},
-        {"won", &won, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        FreshStart();
-        engine.board = DrawBoard(15, *c.rows, Black);
-        ResizeTable(engine.tt, 1 << 20);
-        scripted.tickStep = 1;
-        SearchLimits limits;
-        limits.plan = PlanMove(NoMatch(1000), engine.board.moveCount, 225);
-        const Deepening result = DeepenFromRoot(limits);
-        const int64_t spentMs = ElapsedMs(engine.budget);
-        ASSERT_TRUE(IsProven(result.value)) << result.value;
-        EXPECT_EQ(result.value >= ValueProven, c.win);
-        // The first iteration that proves the result, searched anew.
-        scripted.tickStep = 0;
-        int proven = 0;
-        for (int depth = 1; depth <= result.depth && proven == 0; ++depth) {
-            ClearEngine(engine);
-            SearchLimits fixed;
-            fixed.plan.timed = false;
-            fixed.maxDepth = depth;
-            if (IsProven(DeepenFromRoot(fixed).value))
-                proven = depth;
-        }
-        ASSERT_GE(proven, 1);
-        if (c.win) {
-            EXPECT_EQ(result.value, WinIn(5));
-            EXPECT_EQ(result.depth, proven + 1) << "one iteration confirms the win";
-            EXPECT_LT(spentMs, limits.plan.maximumMs);
-        } else {
-            EXPECT_EQ(result.value, LossIn(6));
-            EXPECT_TRUE(spentMs >= limits.plan.maximumMs || result.depth == MaxSearchDepth)
-                << "stopped at depth " << result.depth << " after " << spentMs << " ms";
-            EXPECT_GT(result.depth, proven);
-        }
-    }
 }
 
 } // namespace
