@@ -105,7 +105,7 @@ TEST(PlusProtocol, Transcripts) {
          "8,5,2\r\n4,5,1\r\n10,10,1\r\n12,12,1\r\nDONE\r\n",
          "OK\r\nMESSAGE *\r\n9,5\r\n"},
         {"turn", "START 20\r\nINFO max_depth 2\r\nTURN 0,0\r\nTURN 0,0\r\nTURN 20,1\r\nTURN 1\r\n",
-         "OK\r\nMESSAGE *\r\n2,0\r\nERROR TURN 0,0: the cell is taken\r\n"
+         "OK\r\nMESSAGE *\r\n0,1\r\nERROR TURN 0,0: the cell is taken\r\n"
          "ERROR TURN needs a cell x,y of the 20x20 board, got \"20,1\"\r\n"
          "ERROR TURN needs a cell x,y of the 20x20 board, got \"1\"\r\n"},
         {"board marks", "START 15\r\nINFO max_depth 2\r\nBOARD\r\n7,7,3\r\nDONE\r\n",
