@@ -31,7 +31,7 @@ constexpr int NullReductionPerDepth = 6;
 // Below the root, a node with no threat to answer searches only its best
 // moves by ordering score: this many, plus this many more per ply of depth.
 constexpr int QuietMovesBase = 8;
-constexpr int QuietMovesPerDepth = 3;
+constexpr int QuietMovesPerDepth = 1;
 // Orders of the move list: the table move, then the killers, then the rest
 // by pattern score and history.
 constexpr int32_t TableMoveScore = 1 << 30;

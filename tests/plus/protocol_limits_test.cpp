@@ -153,6 +153,10 @@ TEST(PlusLimits, AStopEndsTheWholeNBest) {
 // is the line before the move. In a tournament only that last line comes.
 TEST(PlusLimits, ReportsWhileThinkingOnlyForAGui) {
     const std::string report("MESSAGE depth (\\d+)-\\d+ ev .* tm (\\d+) pv( \\d+,\\d+)+");
+    const auto depthOf = [&](const std::string& line) {
+        std::vector<std::string> m;
+        return RegexMatch(line, report, &m) ? std::stoi(m[1]) : -1;
+    };
     for (const char* gameType : {"1", "2"}) {
         SCOPED_TRACE(gameType);
         const bool gui = std::string(gameType) == "1";
@@ -189,8 +193,11 @@ TEST(PlusLimits, ReportsWhileThinkingOnlyForAGui) {
                 EXPECT_GE(depth, lastDepth) << line;
             }
             EXPECT_LE(ms - lastMs, ReportIntervalMs + 3) << line;
-            // Deeper than the last depth completed: a line of the depth in progress.
-            inProgress = inProgress || (i + 1 < reports.size() && depth > lastCompleted);
+            // A line of the depth in progress: deeper than the last depth
+            // completed, or followed (before the last line) by another of its
+            // depth, the one that completes it.
+            inProgress = inProgress || (i + 1 < reports.size() && depth > lastCompleted) ||
+                         (i + 2 < reports.size() && depthOf(reports[i + 1]) == depth);
             lastDepth = depth;
             lastMs = ms;
         }

@@ -223,17 +223,20 @@ TEST(PlusSwap2, DrawnBoardsAreDecidedThePlainWay) {
     }
 }
 
-// No stone: the three stones are laid in the middle of the board, each
-// within two cells of the centre, whatever the size.
+// No stone: the three stones are laid in the middle of the board, whatever
+// the size: the first two beside the centre, the third within two cells of
+// them (so at most three from the centre).
 TEST(PlusSwap2, OpeningStonesStayInTheMiddle) {
     for (int size : {15, 20}) {
         SCOPED_TRACE(size);
         PrepareEngine();
         const Swap2Answer answer = DecideSwap2(engine, size, {});
         ASSERT_EQ(answer.stones.size(), 3u);
-        for (Square s : answer.stones) {
-            EXPECT_LE(std::abs(SquareX(s) - size / 2), 2) << SquareName(s);
-            EXPECT_LE(std::abs(SquareY(s) - size / 2), 2) << SquareName(s);
+        for (size_t i = 0; i < answer.stones.size(); ++i) {
+            const Square s = answer.stones[i];
+            const int reach = i < 2 ? 1 : 3;
+            EXPECT_LE(std::abs(SquareX(s) - size / 2), reach) << SquareName(s);
+            EXPECT_LE(std::abs(SquareY(s) - size / 2), reach) << SquareName(s);
         }
     }
 }

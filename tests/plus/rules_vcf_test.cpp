@@ -199,8 +199,11 @@ TEST(PlusRulesVcf, BlackNeverPlaysAForbiddenPoint) {
             EXPECT_EQ(VcfPlies(board), 0);
             const SearchReport report = SearchBoard(board);
             EXPECT_TRUE(MayPlay(board, Black, report.best)) << SquareName(report.best);
-            for (Square s : report.pv)
-                EXPECT_NE(s, forbidden) << "the line goes through the forbidden point";
+            // Black's moves of the line, every other one from the first;
+            // White may well block there.
+            for (size_t i = 0; i < report.pv.size(); i += 2)
+                EXPECT_NE(report.pv[i], forbidden)
+                    << "Black's line goes through the forbidden point";
         }
     }
 }
