@@ -55,21 +55,25 @@ class Engine:
         self.process.stdin.write(line.encode() + b"\r\n")
 
     def reply(self, deadline_s):
-        """The next reply line and the seconds it took from the request."""
+        """The next reply line and the seconds it took from the request.
+        MESSAGE and DEBUG lines before it are read past, as managers do."""
         start = time.monotonic()
-        while b"\r\n" not in self.pending:
-            left = deadline_s - (time.monotonic() - start)
-            if left <= 0:
-                raise EngineError("no reply within %.1f s" % deadline_s)
-            ready, _, _ = select.select([self.process.stdout], [], [], left)
-            if ready:
-                chunk = os.read(self.process.stdout.fileno(), 4096)
-                if not chunk:
-                    raise EngineError("the engine closed its output (exit code %s)"
-                                      % self.process.poll())
-                self.pending += chunk
-        line, self.pending = self.pending.split(b"\r\n", 1)
-        return line.decode(errors="replace"), time.monotonic() - start
+        while True:
+            while b"\r\n" not in self.pending:
+                left = deadline_s - (time.monotonic() - start)
+                if left <= 0:
+                    raise EngineError("no reply within %.1f s" % deadline_s)
+                ready, _, _ = select.select([self.process.stdout], [], [], left)
+                if ready:
+                    chunk = os.read(self.process.stdout.fileno(), 4096)
+                    if not chunk:
+                        raise EngineError("the engine closed its output (exit code %s)"
+                                          % self.process.poll())
+                    self.pending += chunk
+            line, self.pending = self.pending.split(b"\r\n", 1)
+            text = line.decode(errors="replace")
+            if not text.startswith(("MESSAGE ", "DEBUG ")):
+                return text, time.monotonic() - start
 
     def request(self, line, deadline_s):
         self.send(line)
