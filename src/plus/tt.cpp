@@ -1,6 +1,7 @@
 #include "plus/tt.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace plus {
 
@@ -22,6 +23,12 @@ void Allocate(TranspositionTable& tt, size_t count) {
         count /= 2;
     }
     tt.count = count;
+    // Touch every page now, while no search runs: the system maps a fresh
+    // block lazily, and faulting it in from inside a search (on several
+    // threads of several engines at once) stalled searches for most of
+    // their turn.
+    if (tt.buckets)
+        std::memset(static_cast<void*>(tt.buckets.get()), 0, count * sizeof(TTBucket));
     tt.mask = tt.count > 0 ? tt.count - 1 : 0;
     tt.generation = 0;
     tt.used = false;
@@ -75,9 +82,11 @@ size_t ResizeTable(TranspositionTable& tt, size_t bytes) {
 }
 
 void ClearTable(TranspositionTable& tt) {
-    // A fresh zeroed block is cheaper than writing zeros over a used one.
-    if (tt.used)
-        Allocate(tt, tt.count);
+    // Zeros over the block in place: its pages stay mapped, so the next
+    // search faults none of them in.
+    if (tt.used && tt.buckets)
+        std::memset(static_cast<void*>(tt.buckets.get()), 0, tt.count * sizeof(TTBucket));
+    tt.used = false;
     tt.generation = 0;
 }
 

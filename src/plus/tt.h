@@ -49,12 +49,13 @@ struct FreeBuckets {
     void operator()(TTBucket* p) const { std::free(p); }
 };
 
-// The buckets come zeroed from calloc, which for a large block maps pages
-// the system zeroes on first touch: laying out or clearing the table costs
-// nothing up front, and untouched pages take no memory. A copy of the table
+// The buckets come zeroed from calloc and are touched page by page when the
+// table is laid out (at START or a new max_memory), and cleared in place: a
+// search never faults a page of the table in (on several threads of several
+// engines at once, those faults stalled whole turns). A copy of the table
 // shares its buckets (each search thread holds one) and keeps its own
-// generation and `used` mark; resizing or clearing gives a copy buckets of
-// its own.
+// generation and `used` mark; resizing gives a copy buckets of its own,
+// clearing zeroes the shared ones.
 struct TranspositionTable {
     std::shared_ptr<TTBucket> buckets;
     size_t count = 0;
