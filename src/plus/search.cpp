@@ -245,8 +245,12 @@ void ClearEngine(Engine& engine) {
     ResetVcfTable(engine.vcf);
     std::memset(engine.killers, 0, sizeof engine.killers);
     std::memset(engine.history, 0, sizeof engine.history);
-    for (const std::unique_ptr<Engine>& helper : engine.helpers)
+    for (const std::unique_ptr<Engine>& helper : engine.helpers) {
+        // The helpers share the buckets just cleared: their copies take the
+        // cleared table, so that the block is not zeroed once a thread.
+        helper->tt = engine.tt;
         ClearEngine(*helper);
+    }
 }
 
 SearchReport Think(Engine& e, const SearchLimits& limits) {
