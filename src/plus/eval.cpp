@@ -129,15 +129,14 @@ void BuildEvalTables(EvalTables& t, const PatternTables& patterns) {
         for (int i = 0; i < Pattern4Count; ++i) {
             const Pattern4 p4 = static_cast<Pattern4>(i);
             const CellClass cls = ClassOf(patterns, c, p4);
-            CellWorth& worth = t.worth[slot][i];
-            worth = {{0, 0}, cls, 0};
             if (!Playable(patterns, c, p4)) {
+                t.worth[slot][i] = MakeCellWorth(0, 0, cls);
                 t.attack[slot][i] = t.defence[slot][i] = 0;
                 continue;
             }
             const int combo = PatternCombo(p4);
-            for (int k = 0; k < SumKinds; ++k)
-                worth.score[k] = weights.cell[k][combo];
+            t.worth[slot][i] =
+                MakeCellWorth(weights.cell[SumToMove][combo], weights.cell[SumWaiting][combo], cls);
             const int lines = LineSum(p4);
             t.attack[slot][i] = Clamp16(lines + AttackBonus[cls]);
             t.defence[slot][i] = Clamp16(lines + DefenceBonus[cls]);
