@@ -75,11 +75,12 @@ void AddSums(Board& b, const MoveRefresh& r) {
     }
 }
 
-// Sets the side's pattern of the cell in direction D to `line`, moving its
-// class count and worth with it when the pattern changes.
+// Sets the side's pattern of the cell in direction D to `line`, given the
+// patterns it has, moving its class count and worth with it when the
+// pattern changes.
 template <int D>
-inline void SetLinePattern(Board& b, MoveRefresh& r, Color c, size_t t, uint32_t line) {
-    const Pattern4 old = b.pattern[c][t];
+inline void SetLinePattern(Board& b, MoveRefresh& r, Color c, size_t t, Pattern4 old,
+                           uint32_t line) {
     const auto next = static_cast<Pattern4>((old & ~(0xFu << (4 * D))) | (line << (4 * D)));
     if (next == old)
         return;
@@ -101,19 +102,24 @@ inline void RefreshCell(Board& b, Square s, uint64_t window, MoveRefresh& r) {
     if ((window & (uint64_t{3} << sideBits)) != 0)
         return; // a stone or the wall
     const auto t = static_cast<size_t>(s + K * DirectionStep[D]);
-    *r.save++ = {static_cast<Square>(t), {b.pattern[Black][t], b.pattern[White][t]}};
+    const Pattern4 oldBlack = b.pattern[Black][t];
+    const Pattern4 oldWhite = b.pattern[White][t];
+    *r.save++ = {static_cast<Square>(t), {oldBlack, oldWhite}};
     const uint32_t both =
         r.lineBoth[(window & sideMask) | ((window >> 2) & (sideMask << sideBits))];
-    SetLinePattern<D>(b, r, Black, t, both & 0xF);
-    SetLinePattern<D>(b, r, White, t, both >> 4);
+    SetLinePattern<D>(b, r, Black, t, oldBlack, both & 0xF);
+    SetLinePattern<D>(b, r, White, t, oldWhite, both >> 4);
 }
 
 // The cells within Half of s along its line in direction D. Two shifts of
 // the line key by the stone's position line up the windows of the cells
 // past it and before it; each cell's window is then a shift by a constant.
+// The refresh is worked on in a copy, which the compiler keeps in
+// registers.
 template <int Half, int D, int... K>
-inline void RefreshLine(Board& b, Square s, MoveRefresh& r, std::integer_sequence<int, K...>) {
+inline void RefreshLine(Board& b, Square s, MoveRefresh& out, std::integer_sequence<int, K...>) {
     constexpr int windowBits = 2 * (2 * Half + 1);
+    MoveRefresh r = out;
     const uint64_t key = b.lineKey[D][geometry.line[D][s]];
     const int position = geometry.position[D][s];
     // Past the stone: the window of the cell at K + 1 from bit 2 * K (the
@@ -125,6 +131,7 @@ inline void RefreshLine(Board& b, Square s, MoveRefresh& r, std::integer_sequenc
     const uint64_t before = key << (2 * (32 - position - Half));
     (RefreshCell<Half, D, K + 1>(b, s, past >> (2 * K), r), ...);
     (RefreshCell<Half, D, -(K + 1)>(b, s, before >> (64 - windowBits - 2 * K), r), ...);
+    out = r;
 }
 
 // Every empty cell whose pattern window holds s, in every direction; each
