@@ -45,12 +45,14 @@ inline uint32_t Neighbours(uint64_t lineKey, int position, int half) {
 }
 
 // What a move reads and gathers while it refreshes its cells: each side's
-// worths, the line table, where the saved patterns go, and the change of
-// each side's worth words (CellWorth), added to the sums once at the end.
+// worths by combination and the combination of four patterns, the line
+// table, where the saved patterns go, and the change of each side's worth
+// words (CellWorth), added to the sums once at the end.
 struct MoveRefresh {
     // The stone's own cell and each refreshed one: one change a side each.
     static_assert(1 + DirectionCount * 2 * MaxHalfWindow <= MaxWorthTerms);
     const CellWorth* worth[2];
+    const uint16_t* combo;
     const uint8_t* lineBoth;
     PatternSave* save;
     uint64_t sum[2] = {0, 0};
@@ -61,7 +63,7 @@ struct MoveRefresh {
 void TakeCell(Board& b, Square s, MoveRefresh& r) {
     constexpr CellWorth nothing = MakeCellWorth(0, 0, ClassNone);
     for (Color c : {Black, White}) {
-        const CellWorth worth = r.worth[c][b.pattern[c][static_cast<size_t>(s)]];
+        const CellWorth worth = r.worth[c][r.combo[b.pattern[c][static_cast<size_t>(s)]]];
         --b.classCount[c][WorthClass(worth)];
         r.sum[c] += nothing - worth;
     }
@@ -84,8 +86,8 @@ inline void SetLinePattern(Board& b, MoveRefresh& r, Color c, size_t t, Pattern4
     const auto next = static_cast<Pattern4>((old & ~(0xFu << (4 * D))) | (line << (4 * D)));
     if (next == old)
         return;
-    const CellWorth before = r.worth[c][old];
-    const CellWorth after = r.worth[c][next];
+    const CellWorth before = r.worth[c][r.combo[old]];
+    const CellWorth after = r.worth[c][r.combo[next]];
     --b.classCount[c][WorthClass(before)];
     ++b.classCount[c][WorthClass(after)];
     r.sum[c] += after - before;
@@ -228,7 +230,8 @@ void MakeMove(Board& board, Square s) {
     save.scoreSum = board.scoreSum;
     save.firstPattern = board.patternSaveCount;
     const EvalTables& eval = board.tables->eval;
-    MoveRefresh refresh{{eval.worth[eval.slot[Black]], eval.worth[eval.slot[White]]},
+    MoveRefresh refresh{{eval.comboWorth[eval.slot[Black]], eval.comboWorth[eval.slot[White]]},
+                        eval.combo,
                         board.tables->pattern.lineBoth.data(),
                         &board.patternSaves[static_cast<size_t>(board.patternSaveCount)]};
     TakeCell(board, s, refresh);

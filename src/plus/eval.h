@@ -97,6 +97,12 @@ EvalWeights CurrentWeights(const PatternTables& patterns, Color c);
 // cache; renju's Black reads the second.
 struct EvalTables {
     CellWorth worth[2][Pattern4Count];
+    // The same words by combination, and each four patterns' combination
+    // (PatternCombo; 0 for four that are not patterns, never on a board):
+    // what the board's updates read, two small tables that stay in the
+    // cache where the words by four patterns would not.
+    uint16_t combo[Pattern4Count];
+    CellWorth comboWorth[2][PatternComboCount];
     int16_t attack[2][Pattern4Count];  // move ordering: a stone of the side to move there
     int16_t defence[2][Pattern4Count]; // move ordering: the cell taken from the other side
     uint8_t slot[2] = {0, 0};
