@@ -1,5 +1,7 @@
 #include "plus/board.h"
 
+#include <utility>
+
 #include "plus/eval.h"
 #include "plus/zobrist.h"
 
@@ -33,17 +35,6 @@ constexpr LineGeometry MakeLineGeometry() {
 
 constexpr LineGeometry geometry = MakeLineGeometry();
 
-void Tally(Board& b, Square s, int sign) {
-    const RuleTables& t = *b.tables;
-    for (Color c : {Black, White}) {
-        const Pattern4 p4 = b.pattern[c][static_cast<size_t>(s)];
-        const CellWorth& worth = t.eval.worth[t.eval.slot[c]][p4];
-        b.classCount[c][worth.cls] += sign;
-        for (int k = 0; k < SumKinds; ++k)
-            b.scoreSum[c][k] += sign * worth.score[k];
-    }
-}
-
 // The pattern window of the cell at key position `position`: the `half`
 // cells on each side of it, the cell itself left out.
 inline uint32_t Neighbours(uint64_t lineKey, int position, int half) {
@@ -53,90 +44,108 @@ inline uint32_t Neighbours(uint64_t lineKey, int position, int half) {
            (static_cast<uint32_t>((key >> (2 * half + 2)) & lowMask) << (2 * half));
 }
 
-// Each side's table of worths, read once per move.
-struct SideWorth {
-    explicit SideWorth(const EvalTables& eval)
-        : of{eval.worth[eval.slot[Black]], eval.worth[eval.slot[White]]} {}
-    const CellWorth* of[2];
+// What a move reads and gathers while it refreshes its cells: each side's
+// worths by combination and the combination of four patterns, the line
+// table, where the saved patterns go, and the change of each side's worth
+// words (CellWorth), added to the sums once at the end.
+struct MoveRefresh {
+    // The stone's own cell and each refreshed one: one change a side each.
+    static_assert(1 + DirectionCount * 2 * MaxHalfWindow <= MaxWorthTerms);
+    const CellWorth* worth[2];
+    const uint16_t* combo;
+    const uint8_t* lineBoth;
+    PatternSave* save;
+    uint64_t sum[2] = {0, 0};
 };
 
-// The score sums' changes while a move's cells are refreshed, added to the
-// board's once at the end.
-struct SumChange {
-    int32_t of[2][SumKinds] = {};
-};
-
-// Sets the cell's pattern in direction d for both sides from `both` (the
-// line table's entry: Black's pattern in the low nibble, White's above),
-// given the patterns it has, and moves the class counts and `sums` with it.
-inline void SetLinePatterns(Board& b, const SideWorth& worth, Square t, int d, uint32_t both,
-                            const Pattern4 (&old)[2], SumChange& sums) {
-    const int shift = 4 * d;
-    const uint32_t others = ~(0xFu << shift);
+// Each side's class counts and sums lose the cell `s`, which a stone takes:
+// its worths give way to none (and the biases cancel as in a change).
+void TakeCell(Board& b, Square s, MoveRefresh& r) {
+    constexpr CellWorth nothing = MakeCellWorth(0, 0, ClassNone);
     for (Color c : {Black, White}) {
-        const uint32_t line = c == Black ? (both & 0xF) : (both >> 4);
-        const Pattern4 next = static_cast<Pattern4>((old[c] & others) | (line << shift));
-        if (next == old[c])
-            continue;
-        const CellWorth before = worth.of[c][old[c]];
-        const CellWorth after = worth.of[c][next];
-        --b.classCount[c][before.cls];
-        ++b.classCount[c][after.cls];
-        for (int k = 0; k < SumKinds; ++k)
-            sums.of[c][k] += after.score[k] - before.score[k];
-        b.pattern[c][static_cast<size_t>(t)] = next;
+        const CellWorth worth = r.worth[c][r.combo[b.pattern[c][static_cast<size_t>(s)]]];
+        --b.classCount[c][WorthClass(worth)];
+        r.sum[c] += nothing - worth;
     }
 }
 
-void AddSums(Board& b, const SumChange& sums) {
-    for (Color c : {Black, White})
+void AddSums(Board& b, const MoveRefresh& r) {
+    for (Color c : {Black, White}) {
+        const WorthChange change = WorthChangeOf(r.sum[c]);
         for (int k = 0; k < SumKinds; ++k)
-            b.scoreSum[c][k] += sums.of[c][k];
+            b.scoreSum[c][k] += change.score[k];
+    }
 }
 
-// Looks the cell's pattern in direction d up again from its line key.
-void RefreshCell(Board& b, const RuleTables& tables, Square t, int d) {
-    const uint32_t neighbours =
-        Neighbours(b.lineKey[d][geometry.line[d][t]], geometry.position[d][t], b.half);
-    const Pattern4 old[2] = {b.pattern[Black][static_cast<size_t>(t)],
-                             b.pattern[White][static_cast<size_t>(t)]};
-    SumChange sums;
-    SetLinePatterns(b, SideWorth(tables.eval), t, d, tables.pattern.lineBoth[neighbours], old,
-                    sums);
-    AddSums(b, sums);
+// Sets the side's pattern of the cell in direction D to `line`, given the
+// patterns it has, moving its class count and worth with it when the
+// pattern changes.
+template <int D>
+inline void SetLinePattern(Board& b, MoveRefresh& r, Color c, size_t t, Pattern4 old,
+                           uint32_t line) {
+    const auto next = static_cast<Pattern4>((old & ~(0xFu << (4 * D))) | (line << (4 * D)));
+    if (next == old)
+        return;
+    const CellWorth before = r.worth[c][r.combo[old]];
+    const CellWorth after = r.worth[c][r.combo[next]];
+    --b.classCount[c][WorthClass(before)];
+    ++b.classCount[c][WorthClass(after)];
+    r.sum[c] += after - before;
+    b.pattern[c][t] = next;
+}
+
+// The cell K steps from s in direction D, given its window of the line key
+// (2 * Half + 1 cells from bit 0, the cell itself in the middle): if it is
+// empty, its patterns are saved, for UndoMove, and looked up again.
+template <int Half, int D, int K>
+inline void RefreshCell(Board& b, Square s, uint64_t window, MoveRefresh& r) {
+    constexpr int sideBits = 2 * Half;
+    constexpr uint64_t sideMask = (uint64_t{1} << sideBits) - 1;
+    if ((window & (uint64_t{3} << sideBits)) != 0)
+        return; // a stone or the wall
+    const auto t = static_cast<size_t>(s + K * DirectionStep[D]);
+    const Pattern4 oldBlack = b.pattern[Black][t];
+    const Pattern4 oldWhite = b.pattern[White][t];
+    *r.save++ = {static_cast<Square>(t), {oldBlack, oldWhite}};
+    const uint32_t both =
+        r.lineBoth[(window & sideMask) | ((window >> 2) & (sideMask << sideBits))];
+    SetLinePattern<D>(b, r, Black, t, oldBlack, both & 0xF);
+    SetLinePattern<D>(b, r, White, t, oldWhite, both >> 4);
+}
+
+// The cells within Half of s along its line in direction D. Two shifts of
+// the line key by the stone's position line up the windows of the cells
+// past it and before it; each cell's window is then a shift by a constant.
+// The refresh is worked on in a copy, which the compiler keeps in
+// registers.
+template <int Half, int D, int... K>
+inline void RefreshLine(Board& b, Square s, MoveRefresh& out, std::integer_sequence<int, K...>) {
+    constexpr int windowBits = 2 * (2 * Half + 1);
+    MoveRefresh r = out;
+    const uint64_t key = b.lineKey[D][geometry.line[D][s]];
+    const int position = geometry.position[D][s];
+    // Past the stone: the window of the cell at K + 1 from bit 2 * K (the
+    // first board cell of a key lies at LineOffset >= Half, so the shift is
+    // never negative and each window's middle lies in the key).
+    const uint64_t past = key >> (2 * (position + 1 - Half));
+    // Before it: the window of the cell at -(K + 1) ends 2 * K bits below
+    // the top bit; the last board cell lies at most 32 - Half into the key.
+    const uint64_t before = key << (2 * (32 - position - Half));
+    (RefreshCell<Half, D, K + 1>(b, s, past >> (2 * K), r), ...);
+    (RefreshCell<Half, D, -(K + 1)>(b, s, before >> (64 - windowBits - 2 * K), r), ...);
+    out = r;
 }
 
 // Every empty cell whose pattern window holds s, in every direction; each
-// cell's patterns are saved first, for UndoMove. The window half is a
-// constant here, so the walk along each line unrolls; whether a cell is
-// empty is read from the line key, which holds the stone already.
-template <int Half> void RefreshAround(Board& b, Square s) {
-    const RuleTables& tables = *b.tables;
-    const uint8_t* lineBoth = tables.pattern.lineBoth.data();
-    const SideWorth worth(tables.eval);
-    PatternSave* save = &b.patternSaves[static_cast<size_t>(b.patternSaveCount)];
-    SumChange sums;
-    for (int d = 0; d < DirectionCount; ++d) {
-        const uint64_t key = b.lineKey[d][geometry.line[d][s]];
-        const int position = geometry.position[d][s];
-        const int step = DirectionStep[d];
-        const auto refresh = [&](int k) {
-            const int at = position + k;
-            if (((key >> (2 * at)) & 3) != CellEmpty)
-                return;
-            const Square t = static_cast<Square>(s + k * step);
-            const Pattern4 old[2] = {b.pattern[Black][static_cast<size_t>(t)],
-                                     b.pattern[White][static_cast<size_t>(t)]};
-            *save++ = {t, {old[Black], old[White]}};
-            SetLinePatterns(b, worth, t, d, lineBoth[Neighbours(key, at, Half)], old, sums);
-        };
-        for (int k = 1; k <= Half; ++k) {
-            refresh(k);
-            refresh(-k);
-        }
-    }
-    b.patternSaveCount = static_cast<int>(save - b.patternSaves.data());
-    AddSums(b, sums);
+// cell's patterns are saved first, for UndoMove. Whether a cell is empty is
+// read from the line key, which holds the stone already.
+template <int Half> void RefreshAround(Board& b, Square s, MoveRefresh& r) {
+    static_assert(LineOffset >= Half && MaxBoardSize + LineOffset + Half <= 33);
+    const auto cells = std::make_integer_sequence<int, Half>{};
+    RefreshLine<Half, 0>(b, s, r, cells);
+    RefreshLine<Half, 1>(b, s, r, cells);
+    RefreshLine<Half, 2>(b, s, r, cells);
+    RefreshLine<Half, 3>(b, s, r, cells);
 }
 
 // Adds the empty cells of the stone's 5 x 5 area to the candidate set and
@@ -188,15 +197,26 @@ void ResetBoard(Board& board, int size, const RuleTables& tables) {
             board.squares[static_cast<size_t>(board.squareCount++)] = s;
             SetCellCode(board, s, CellEmpty);
         }
-    for (Color c : {Black, White}) {
-        board.classCount[c][ClassOf(tables, c, 0)] = board.squareCount;
-        for (int k = 0; k < SumKinds; ++k)
-            board.scoreSum[c][k] =
-                board.squareCount * CellScore(tables.eval, c, 0, static_cast<SumKind>(k));
+    // Every cell's patterns from the line keys, then the counts and sums.
+    for (int i = 0; i < board.squareCount; ++i) {
+        const Square s = board.squares[static_cast<size_t>(i)];
+        for (int d = 0; d < DirectionCount; ++d) {
+            const uint32_t both = tables.pattern.lineBoth[Neighbours(
+                board.lineKey[d][geometry.line[d][s]], geometry.position[d][s], board.half)];
+            for (Color c : {Black, White})
+                board.pattern[c][static_cast<size_t>(s)] |=
+                    static_cast<Pattern4>((c == Black ? both & 0xF : both >> 4) << (4 * d));
+        }
     }
-    for (int i = 0; i < board.squareCount; ++i)
-        for (int d = 0; d < DirectionCount; ++d)
-            RefreshCell(board, tables, board.squares[static_cast<size_t>(i)], d);
+    for (Color c : {Black, White}) {
+        const CellWorth* worth = tables.eval.worth[tables.eval.slot[c]];
+        for (int i = 0; i < board.squareCount; ++i) {
+            const CellWorth w = worth[board.pattern[c][static_cast<size_t>(board.squares[i])]];
+            ++board.classCount[c][WorthClass(w)];
+            for (int k = 0; k < SumKinds; ++k)
+                board.scoreSum[c][k] += WorthScore(w, static_cast<SumKind>(k));
+        }
+    }
 }
 
 void ResetBoard(Board& board, int size) {
@@ -209,12 +229,19 @@ void MakeMove(Board& board, Square s) {
     save.classCount = board.classCount;
     save.scoreSum = board.scoreSum;
     save.firstPattern = board.patternSaveCount;
-    Tally(board, s, -1);
+    const EvalTables& eval = board.tables->eval;
+    MoveRefresh refresh{{eval.comboWorth[eval.slot[Black]], eval.comboWorth[eval.slot[White]]},
+                        eval.combo,
+                        board.tables->pattern.lineBoth.data(),
+                        &board.patternSaves[static_cast<size_t>(board.patternSaveCount)]};
+    TakeCell(board, s, refresh);
     SetCellCode(board, s, StoneCode(c));
     if (board.half == MaxHalfWindow)
-        RefreshAround<MaxHalfWindow>(board, s);
+        RefreshAround<MaxHalfWindow>(board, s, refresh);
     else
-        RefreshAround<MaxHalfWindow - 1>(board, s);
+        RefreshAround<MaxHalfWindow - 1>(board, s, refresh);
+    board.patternSaveCount = static_cast<int>(refresh.save - board.patternSaves.data());
+    AddSums(board, refresh);
     AddCandidates(board, s, save);
     board.hash ^= zobrist.stone[c][static_cast<size_t>(s)] ^ zobrist.side;
     board.toMove = Opponent(c);

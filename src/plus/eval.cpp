@@ -118,6 +118,10 @@ EvalWeights CurrentWeights(const PatternTables& patterns, Color c) {
 }
 
 void BuildEvalTables(EvalTables& t, const PatternTables& patterns) {
+    for (int i = 0; i < Pattern4Count; ++i) {
+        const Pattern4 p4 = static_cast<Pattern4>(i);
+        t.combo[i] = static_cast<uint16_t>(ValidPattern4(p4) ? PatternCombo(p4) : 0);
+    }
     t.slot[White] = 0;
     t.slot[Black] = patterns.classSlot[Black];
     for (Color c : {White, Black}) {
@@ -129,18 +133,21 @@ void BuildEvalTables(EvalTables& t, const PatternTables& patterns) {
         for (int i = 0; i < Pattern4Count; ++i) {
             const Pattern4 p4 = static_cast<Pattern4>(i);
             const CellClass cls = ClassOf(patterns, c, p4);
-            CellWorth& worth = t.worth[slot][i];
-            worth = {{0, 0}, cls, 0};
             if (!Playable(patterns, c, p4)) {
+                t.worth[slot][i] = MakeCellWorth(0, 0, cls);
                 t.attack[slot][i] = t.defence[slot][i] = 0;
-                continue;
+            } else {
+                const int combo = t.combo[i];
+                t.worth[slot][i] = MakeCellWorth(weights.cell[SumToMove][combo],
+                                                 weights.cell[SumWaiting][combo], cls);
+                const int lines = LineSum(p4);
+                t.attack[slot][i] = Clamp16(lines + AttackBonus[cls]);
+                t.defence[slot][i] = Clamp16(lines + DefenceBonus[cls]);
             }
-            const int combo = PatternCombo(p4);
-            for (int k = 0; k < SumKinds; ++k)
-                worth.score[k] = weights.cell[k][combo];
-            const int lines = LineSum(p4);
-            t.attack[slot][i] = Clamp16(lines + AttackBonus[cls]);
-            t.defence[slot][i] = Clamp16(lines + DefenceBonus[cls]);
+            // Whether the side may play there and its class depend on the
+            // combination alone, so each of its four patterns gives the same.
+            if (ValidPattern4(p4))
+                t.comboWorth[slot][t.combo[i]] = t.worth[slot][i];
         }
     }
 }

@@ -30,12 +30,50 @@ int PatternCombo(Pattern4 p4);
 // when it waits for the other side's move.
 enum SumKind : uint8_t { SumToMove, SumWaiting, SumKinds };
 
-// A cell's class and worths side by side, so that an update reads one word.
-struct CellWorth {
-    int16_t score[SumKinds];
-    uint8_t cls; // CellClass
-    uint8_t unused;
+// A cell's worths and class in one word, so that an update reads one load a
+// pattern and adds a side's worths in one addition: each worth plus
+// WorthBias in a field of WorthFieldBits bits, the class in the top byte.
+// The words of a move's cells after, less those before, add up to each
+// field's change exactly (the biases cancel and the fields never carry into
+// one another), for as many cells as MaxWorthTerms.
+using CellWorth = uint64_t;
+constexpr int WorthFieldBits = 24;
+constexpr int WorthBias = 1 << 15;
+constexpr int WorthClassShift = 56;
+constexpr uint64_t WorthFieldMask = (uint64_t{1} << WorthFieldBits) - 1;
+// The most words a change may take: its total per field, at most this many
+// times the widest difference of two worths, must stay below half the field.
+constexpr int MaxWorthTerms = ((1 << (WorthFieldBits - 1)) - 1) / (2 * WorthBias - 1);
+
+constexpr CellWorth MakeCellWorth(int toMove, int waiting, CellClass cls) {
+    return static_cast<uint64_t>(toMove + WorthBias) |
+           static_cast<uint64_t>(waiting + WorthBias) << WorthFieldBits |
+           static_cast<uint64_t>(cls) << WorthClassShift;
+}
+constexpr int WorthScore(CellWorth w, SumKind kind) {
+    return static_cast<int>((w >> (WorthFieldBits * kind)) & WorthFieldMask) - WorthBias;
+}
+constexpr CellClass WorthClass(CellWorth w) {
+    return static_cast<CellClass>(w >> WorthClassShift);
+}
+
+// The change of each sum in a total of worth words (see CellWorth).
+struct WorthChange {
+    int32_t score[SumKinds];
 };
+constexpr WorthChange WorthChangeOf(uint64_t total) {
+    WorthChange change{};
+    for (int k = 0; k < SumKinds; ++k) {
+        // The field's low bits as a signed number; what it borrowed or
+        // carried is taken out before the next field is read.
+        const uint64_t field = total & WorthFieldMask;
+        const int64_t value = static_cast<int64_t>(field ^ (uint64_t{1} << (WorthFieldBits - 1))) -
+                              (int64_t{1} << (WorthFieldBits - 1));
+        change.score[k] = static_cast<int32_t>(value);
+        total = (total - static_cast<uint64_t>(value)) >> WorthFieldBits;
+    }
+    return change;
+}
 
 // A side's worths of every combination, with its tempo (what being to move
 // is worth to it): what the evaluation is made of, fitted from games
@@ -59,6 +97,12 @@ EvalWeights CurrentWeights(const PatternTables& patterns, Color c);
 // cache; renju's Black reads the second.
 struct EvalTables {
     CellWorth worth[2][Pattern4Count];
+    // The same words by combination, and each four patterns' combination
+    // (PatternCombo; 0 for four that are not patterns, never on a board):
+    // what the board's updates read, two small tables that stay in the
+    // cache where the words by four patterns would not.
+    uint16_t combo[Pattern4Count];
+    CellWorth comboWorth[2][PatternComboCount];
     int16_t attack[2][Pattern4Count];  // move ordering: a stone of the side to move there
     int16_t defence[2][Pattern4Count]; // move ordering: the cell taken from the other side
     uint8_t slot[2] = {0, 0};
@@ -67,7 +111,7 @@ struct EvalTables {
 
 // What the cell is worth to its side as `kind`.
 inline int CellScore(const EvalTables& t, Color c, Pattern4 p4, SumKind kind) {
-    return t.worth[t.slot[c]][p4].score[kind];
+    return WorthScore(t.worth[t.slot[c]][p4], kind);
 }
 
 // Fills `t` from a rule's pattern tables, with the weights CurrentWeights

@@ -1,6 +1,7 @@
-// The incremental board against one worked out from its stones alone, after
-// random sequences of moves and take-backs on every kind of board; and each
-// take-back against the board as it stood before that move.
+// The incremental board against one worked out from its stones alone and
+// against the line tables read cell by cell, after random sequences of moves
+// and take-backs on every kind of board; and each take-back against the
+// board as it stood before that move.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -92,8 +93,49 @@ void ExpectCandidatesNearStones(const Board& board, const std::string& where) {
     EXPECT_EQ(walked, expected) << where;
 }
 
+// Each empty cell's patterns are the line tables' entries for the cells
+// around it, read from the grid cell by cell (not from the line keys the
+// board reads them from), and the class counts and sums are a tally of
+// every empty cell: a window read from the wrong bits of a key, at the
+// edges above all, shows here even when every move reads it alike.
+void ExpectPatternsFromGrid(const Board& board, const std::string& where) {
+    const RuleTables& tables = *board.tables;
+    std::array<std::array<int32_t, ClassCount>, 2> classCount{};
+    std::array<std::array<int32_t, 2>, 2> scoreSum{};
+    for (int i = 0; i < board.squareCount; ++i) {
+        const Square s = board.squares[static_cast<size_t>(i)];
+        if (!IsEmpty(board, s))
+            continue;
+        for (int d = 0; d < DirectionCount; ++d) {
+            // The farthest cell below first, two bits each, the cell left out.
+            uint32_t key = 0;
+            int bit = 0;
+            for (int k = -board.half; k <= board.half; ++k) {
+                if (k == 0)
+                    continue;
+                key |= uint32_t{board.cell[static_cast<size_t>(s + k * DirectionStep[d])]} << bit;
+                bit += 2;
+            }
+            for (Color c : {Black, White}) {
+                ASSERT_EQ(PatternIn(board.pattern[c][static_cast<size_t>(s)], d),
+                          LinePattern(tables.pattern, c, key))
+                    << where << " at " << SquareName(s) << " direction " << d;
+            }
+        }
+        for (Color c : {Black, White}) {
+            const Pattern4 p4 = board.pattern[c][static_cast<size_t>(s)];
+            ++classCount[c][ClassOf(tables, c, p4)];
+            for (int k = 0; k < SumKinds; ++k)
+                scoreSum[c][k] += CellScore(tables.eval, c, p4, static_cast<SumKind>(k));
+        }
+    }
+    EXPECT_EQ(board.classCount, classCount) << where;
+    EXPECT_EQ(board.scoreSum, scoreSum) << where;
+}
+
 void ExpectSameAsRecomputed(const Board& board, const std::string& where) {
     ExpectSameState(Observed(board), Observed(RecomputedBoard(board)), where, true);
+    ExpectPatternsFromGrid(board, where);
     ExpectCandidatesNearStones(board, where);
 }
 

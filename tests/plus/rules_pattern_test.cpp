@@ -147,6 +147,73 @@ TEST(PlusRules, RenjuBlackClasses) {
               ClassFlexFour);
 }
 
+// The board reads a cell's worth word by its combination of patterns; each
+// of the four patterns standing for a combination must give the word the
+// table by four patterns holds, under every rule and for each colour (renju's
+// Black, whose forbidden cells are worth nothing, included).
+TEST(PlusEval, WorthByCombinationIsWorthByPatterns) {
+    FreshStart();
+    const struct {
+        Rule rule;
+        Rule knowledge;
+    } cases[] = {{Rule::Freestyle, Rule::Freestyle},
+                 {Rule::Standard, Rule::Standard},
+                 {Rule::Caro, Rule::Caro},
+                 {Rule::Renju, Rule::Renju},
+                 {Rule::Renju, Rule::Freestyle}};
+    for (const auto& c : cases) {
+        const RuleTables& tables = TablesFor(c.rule, c.knowledge);
+        const EvalTables& eval = tables.eval;
+        int mismatches = 0;
+        for (Color side : {Black, White}) {
+            const int slot = eval.slot[side];
+            for (int i = 0; i < Pattern4Count; ++i) {
+                const auto p4 = static_cast<Pattern4>(i);
+                bool valid = true;
+                for (int d = 0; d < DirectionCount; ++d)
+                    valid = valid && PatternIn(p4, d) < PatternCount;
+                if (!valid)
+                    continue;
+                const CellWorth word = eval.comboWorth[slot][eval.combo[i]];
+                mismatches +=
+                    word != eval.worth[slot][i] || WorthClass(word) != ClassOf(tables, side, p4);
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << "rule " << static_cast<int>(c.rule) << " knowledge "
+                                 << static_cast<int>(c.knowledge);
+    }
+}
+
+// A move adds up to MaxWorthTerms differences of worth words in one word; the
+// change of each sum read from it is exact at the ends of the worths' range,
+// rising and falling, and with the two sums moving apart.
+TEST(PlusEval, WorthChangesAddWithoutCarrying) {
+    const struct {
+        int fromToMove, fromWaiting, toToMove, toWaiting;
+    } cases[] = {
+        {-32768, -32768, 32767, 32767}, // both as far up as they go
+        {32767, 32767, -32768, -32768}, // both as far down
+        {-32768, 32767, 32767, -32768}, // apart
+        {0, -1, -1, 0},                 // a borrow at the first field's edge
+        {5, 5, 5, 5},                   // no change
+    };
+    for (const auto& c : cases) {
+        const CellWorth from = MakeCellWorth(c.fromToMove, c.fromWaiting, ClassFour);
+        const CellWorth to = MakeCellWorth(c.toToMove, c.toWaiting, ClassNone);
+        for (int terms : {1, 2, MaxWorthTerms}) {
+            uint64_t total = 0;
+            for (int i = 0; i < terms; ++i)
+                total += to - from;
+            const WorthChange change = WorthChangeOf(total);
+            EXPECT_EQ(change.score[SumToMove], terms * (c.toToMove - c.fromToMove));
+            EXPECT_EQ(change.score[SumWaiting], terms * (c.toWaiting - c.fromWaiting));
+        }
+        EXPECT_EQ(WorthScore(from, SumToMove), c.fromToMove);
+        EXPECT_EQ(WorthScore(from, SumWaiting), c.fromWaiting);
+        EXPECT_EQ(WorthClass(from), ClassFour);
+    }
+}
+
 // A whole board under each rule: the cell where Black's stone wins is a
 // five cell only where the rule lets that line win, and the VCF-critical
 // classes follow.
