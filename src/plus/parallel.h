@@ -33,8 +33,18 @@ constexpr bool SearchThreadsAvailable = false;
 constexpr bool SearchThreadsAvailable = true;
 #endif
 
-// Starts the helpers of `e.threads` for the root moves DecideAtRoot left,
-// their records made or dropped to the count; nothing with one thread.
+// The helpers' records for `e.threads` (each with its VCF table), made or
+// dropped to the count. Called where the thread count is set, never during
+// a search: a search only starts the threads of the records there are.
+void KeepHelpers(Engine& e);
+
+// Each helper lets go of the table block it shares with the main thread, so
+// that laying out the table again frees the old block before it takes the
+// new one.
+void ReleaseHelperTables(Engine& e);
+
+// Starts the helpers of the records there are for the root moves
+// DecideAtRoot left; nothing with one thread.
 void LaunchHelpers(Engine& e, const SearchLimits& limits);
 
 // What the helpers add to the main thread's report.
