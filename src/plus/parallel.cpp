@@ -18,6 +18,7 @@ void PrepareHelper(Engine& h, Engine& e) {
     h.budget = SearchBudget{};
     h.budget.plan.timed = false;
     h.budget.stop = &e.halt;
+    h.budget.teamNodes = &e.teamNodes;
     h.selDepth = 0;
     h.progressMove.store(NoSquare);
     std::memset(h.killers, 0, sizeof h.killers);
@@ -127,6 +128,11 @@ void LaunchHelpers(Engine& e, const SearchLimits& limits) {
     e.halt.store(false);
     e.deepestDone.store(0);
     e.teamDeepest = &e.deepestDone;
+    // The main thread's nodes so far (the root's decisions) open the count
+    // of all threads' nodes.
+    e.teamNodes.store(e.budget.nodes);
+    e.budget.teamNodes = &e.teamNodes;
+    e.budget.nodesAdded = e.budget.nodes;
     // The helpers go on past a depth limit too, as they do past the clock:
     // the main thread's search alone ends the search.
     SearchLimits helperLimits = limits;
@@ -152,6 +158,7 @@ void LaunchHelpers(Engine& e, const SearchLimits& limits) {
 
 HelperTotals HaltHelpers(Engine& e, Deepening& result) {
     HelperTotals totals;
+    e.budget.teamNodes = nullptr;
     if (e.workers.empty())
         return totals;
     e.halt.store(true);

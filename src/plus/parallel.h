@@ -11,7 +11,8 @@
 // patterns instead reached a depth later.)
 //
 // Only the main thread reads the clock, keeps the node and depth limits and
-// listens to the reader's stop (helpers search on past the depth limit):
+// listens to the reader's stop (helpers search on past the depth limit; the
+// node limit counts every thread's nodes, which the helpers hand in):
 // when its own search ends, for whatever reason, it halts the helpers at
 // once and joins them, and the move played is the best of all threads'
 // results by depth, then value. A search of one thread starts none and runs
@@ -44,7 +45,9 @@ void KeepHelpers(Engine& e);
 void ReleaseHelperTables(Engine& e);
 
 // Starts the helpers of the records there are for the root moves
-// DecideAtRoot left; nothing with one thread.
+// DecideAtRoot left; nothing with one thread. Every thread's nodes count
+// against the main thread's node limit from here on (the helpers add theirs
+// in batches, SearchBudget::teamNodes).
 void LaunchHelpers(Engine& e, const SearchLimits& limits);
 
 // What the helpers add to the main thread's report.

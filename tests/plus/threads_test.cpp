@@ -183,6 +183,28 @@ TEST_F(PlusThreads, ATableLaidOutAgainLetsTheOldBlockGo) {
     }
 }
 
+// INFO max_node counts every thread's nodes: the search ends once all of
+// them together reach it, each helper past it by less than a batch of the
+// nodes it hands in; on one thread exactly at it.
+TEST_F(PlusThreads, TheNodeLimitCountsEveryThread) {
+    constexpr uint64_t Limit = 100000;
+    for (const int threads : {1, 2, 4, 6}) {
+        SCOPED_TRACE(threads);
+        const std::string out =
+            Converse({{ScriptWhenIdle, "INFO thread_num " + std::to_string(threads) +
+                                           "\r\nSTART 15\r\nINFO timeout_turn 600000\r\nINFO "
+                                           "timeout_match 0\r\nINFO max_node " +
+                                           std::to_string(Limit) + "\r\n" + SearchedRequest},
+                      {ScriptWhenIdle, "END\r\n"}});
+        const std::vector<std::string> lines = Lines(out);
+        ASSERT_EQ(lines.size(), 3u) << out;
+        const uint64_t total = ReportedNodes(lines[1]);
+        EXPECT_EQ(total, AllThreadsNodes());
+        EXPECT_GE(total, Limit);
+        EXPECT_LE(total, Limit + static_cast<uint64_t>(threads - 1) * TeamNodeBatch);
+    }
+}
+
 // A stop during a four-thread search: the move comes, every helper was
 // halted and joined before it, and the report counts all threads' nodes.
 TEST_F(PlusThreads, StopEndsEveryThread) {
