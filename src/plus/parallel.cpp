@@ -9,8 +9,11 @@ namespace plus {
 namespace {
 
 // A helper's start: the main thread's position and root moves, the table
-// shared, no clock and no node limit of its own (the main thread halts it),
-// the killers forgotten as the main thread's are.
+// shared, no clock of its own (the main thread halts it), the node limit
+// over every thread's count, the killers forgotten as the main thread's are.
+// (The node limit stops a helper by itself as well: one that waited for the
+// halt would search on while the main thread, having reached the limit,
+// is not yet back to halting it.)
 void PrepareHelper(Engine& h, Engine& e) {
     h.board = e.board;
     h.tt = e.tt;
@@ -19,6 +22,7 @@ void PrepareHelper(Engine& h, Engine& e) {
     h.budget.plan.timed = false;
     h.budget.stop = &e.halt;
     h.budget.teamNodes = &e.teamNodes;
+    h.budget.maxNodes = e.budget.maxNodes;
     h.selDepth = 0;
     h.progressMove.store(NoSquare);
     std::memset(h.killers, 0, sizeof h.killers);

@@ -10,9 +10,10 @@
 // that thread's best move first. (Helpers that left out depths by fixed
 // patterns instead reached a depth later.)
 //
-// Only the main thread reads the clock, keeps the node and depth limits and
-// listens to the reader's stop (helpers search on past the depth limit; the
-// node limit counts every thread's nodes, which the helpers hand in):
+// Only the main thread reads the clock, keeps the depth limit and listens
+// to the reader's stop (helpers search on past the depth limit); the node
+// limit counts every thread's nodes, which each thread hands in, and stops
+// each thread:
 // when its own search ends, for whatever reason, it halts the helpers at
 // once and joins them, and the move played is the best of all threads'
 // results by depth, then value. A search of one thread starts none and runs

@@ -184,7 +184,7 @@ TEST_F(PlusThreads, ATableLaidOutAgainLetsTheOldBlockGo) {
 }
 
 // INFO max_node counts every thread's nodes: the search ends once all of
-// them together reach it, each helper past it by less than a batch of the
+// them together reach it, each thread past it by at most a batch of the
 // nodes it hands in; on one thread exactly at it.
 TEST_F(PlusThreads, TheNodeLimitCountsEveryThread) {
     constexpr uint64_t Limit = 100000;
@@ -200,8 +200,9 @@ TEST_F(PlusThreads, TheNodeLimitCountsEveryThread) {
         ASSERT_EQ(lines.size(), 3u) << out;
         const uint64_t total = ReportedNodes(lines[1]);
         EXPECT_EQ(total, AllThreadsNodes());
+        const uint64_t slack = threads == 1 ? 0 : static_cast<uint64_t>(threads) * TeamNodeBatch;
         EXPECT_GE(total, Limit);
-        EXPECT_LE(total, Limit + static_cast<uint64_t>(threads - 1) * TeamNodeBatch);
+        EXPECT_LE(total, Limit + slack);
     }
 }
 
