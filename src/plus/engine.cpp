@@ -4,6 +4,7 @@
 
 #include "common/platform.h"
 #include "common/ticks.h"
+#include "plus/parallel.h"
 #include "plus/renju.h"
 #include "plus/rules.h"
 #include "plus/stop_control.h"
@@ -45,6 +46,9 @@ void EnsureTable(Brain& brain) {
     if (brain.tableAskedBytes == bytes && TableBytes(brain.engine.tt) == brain.tableGotBytes)
         return;
     brain.tableAskedBytes = bytes;
+    // A clear leaves the helpers the cleared block: the old block goes
+    // before the new one comes, never both at once.
+    ReleaseHelperTables(brain.engine);
     const size_t got = ResizeTable(brain.engine.tt, bytes);
     brain.tableGotBytes = got;
     if (got < bytes)
@@ -137,9 +141,17 @@ void SetHashSize(Brain& brain, int64_t kiB) {
 }
 
 void SetThreads(Brain& brain, int threads) {
-    brain.engine.threads = std::clamp(threads, 1, MaxSearchThreads);
+    Engine& e = brain.engine;
+    const int before = e.threads;
+    e.threads = std::clamp(threads, 1, MaxSearchThreads);
+    // The helpers' records are made here, not in a search's time: records
+    // go before the table grows into their room and come once it has made
+    // room for them, so that both together keep to the limit.
+    if (e.threads < before)
+        KeepHelpers(e);
     if (brain.started)
         EnsureTable(brain);
+    KeepHelpers(e);
 }
 
 void SetPosition(Brain& brain, const std::vector<Stone>& stones, Color toMove) {

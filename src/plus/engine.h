@@ -92,8 +92,10 @@ void SetHashSize(Brain& brain, int64_t kiB);
 size_t BrainTableBytes(const Brain& brain);
 
 // The search threads from the next search on (INFO thread_num), 1 up to
-// MaxSearchThreads (the caller keeps to the machine's); the table follows
-// at once during a game, as the helpers' memory comes out of its share.
+// MaxSearchThreads (the caller keeps to the machine's): the helper threads'
+// records are made (or dropped) at once, so that no search pays for them,
+// and the table follows at once during a game, as the helpers' memory comes
+// out of its share.
 void SetThreads(Brain& brain, int threads);
 
 // The stones on an empty board, `toMove` to move.

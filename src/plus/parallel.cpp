@@ -8,24 +8,12 @@ namespace plus {
 
 namespace {
 
-// The helpers' records, one per helper thread of `e.threads`.
-void KeepHelpers(Engine& e) {
-    const size_t wanted = static_cast<size_t>(std::max(e.threads, 1) - 1);
-    if (e.helpers.size() > wanted)
-        e.helpers.resize(wanted);
-    while (e.helpers.size() < wanted) {
-        auto helper = std::make_unique<Engine>();
-        helper->helperIndex = static_cast<int>(e.helpers.size()) + 1;
-        ResetVcfTable(helper->vcf);
-        std::memset(helper->killers, 0, sizeof helper->killers);
-        std::memset(helper->history, 0, sizeof helper->history);
-        e.helpers.push_back(std::move(helper));
-    }
-}
-
 // A helper's start: the main thread's position and root moves, the table
-// shared, no clock and no node limit of its own (the main thread halts it),
-// the killers forgotten as the main thread's are.
+// shared, no clock of its own (the main thread halts it), the node limit
+// over every thread's count, the killers forgotten as the main thread's are.
+// (The node limit stops a helper by itself as well: one that waited for the
+// halt would search on while the main thread, having reached the limit,
+// is not yet back to halting it.)
 void PrepareHelper(Engine& h, Engine& e) {
     h.board = e.board;
     h.tt = e.tt;
@@ -33,6 +21,8 @@ void PrepareHelper(Engine& h, Engine& e) {
     h.budget = SearchBudget{};
     h.budget.plan.timed = false;
     h.budget.stop = &e.halt;
+    h.budget.teamNodes = &e.teamNodes;
+    h.budget.maxNodes = e.budget.maxNodes;
     h.selDepth = 0;
     h.progressMove.store(NoSquare);
     std::memset(h.killers, 0, sizeof h.killers);
@@ -100,6 +90,26 @@ void RunHelper(Engine& h, const SearchLimits& limits) {
 
 } // namespace
 
+void KeepHelpers(Engine& e) {
+    const size_t wanted =
+        SearchThreadsAvailable ? static_cast<size_t>(std::max(e.threads, 1) - 1) : 0;
+    if (e.helpers.size() > wanted)
+        e.helpers.resize(wanted);
+    while (e.helpers.size() < wanted) {
+        auto helper = std::make_unique<Engine>();
+        helper->helperIndex = static_cast<int>(e.helpers.size()) + 1;
+        ResetVcfTable(helper->vcf);
+        std::memset(helper->killers, 0, sizeof helper->killers);
+        std::memset(helper->history, 0, sizeof helper->history);
+        e.helpers.push_back(std::move(helper));
+    }
+}
+
+void ReleaseHelperTables(Engine& e) {
+    for (const std::unique_ptr<Engine>& helper : e.helpers)
+        helper->tt = TranspositionTable{};
+}
+
 std::vector<Square> HelperStartOrder(const std::vector<RootMove>& moves, int helper, int threads) {
     std::vector<Square> order;
     for (const RootMove& rm : moves)
@@ -115,14 +125,18 @@ std::vector<Square> HelperStartOrder(const std::vector<RootMove>& moves, int hel
 void LaunchHelpers(Engine& e, const SearchLimits& limits) {
     e.teamDeepest = nullptr;
     e.depthBegun = 0;
-    if (!SearchThreadsAvailable || e.threads <= 1) {
-        e.helpers.clear();
+    const size_t helpers =
+        std::min(e.helpers.size(), static_cast<size_t>(std::max(e.threads, 1) - 1));
+    if (!SearchThreadsAvailable || helpers == 0)
         return;
-    }
-    KeepHelpers(e);
     e.halt.store(false);
     e.deepestDone.store(0);
     e.teamDeepest = &e.deepestDone;
+    // The main thread's nodes so far (the root's decisions) open the count
+    // of all threads' nodes.
+    e.teamNodes.store(e.budget.nodes);
+    e.budget.teamNodes = &e.teamNodes;
+    e.budget.nodesAdded = e.budget.nodes;
     // The helpers go on past a depth limit too, as they do past the clock:
     // the main thread's search alone ends the search.
     SearchLimits helperLimits = limits;
@@ -131,7 +145,8 @@ void LaunchHelpers(Engine& e, const SearchLimits& limits) {
     helperLimits.maxDepth = 0;
     helperLimits.maxNodes = 0;
     e.workers.clear();
-    for (const std::unique_ptr<Engine>& helper : e.helpers) {
+    for (size_t i = 0; i < helpers; ++i) {
+        const std::unique_ptr<Engine>& helper = e.helpers[i];
         PrepareHelper(*helper, e);
 #ifndef __EMSCRIPTEN__
         try {
@@ -147,6 +162,7 @@ void LaunchHelpers(Engine& e, const SearchLimits& limits) {
 
 HelperTotals HaltHelpers(Engine& e, Deepening& result) {
     HelperTotals totals;
+    e.budget.teamNodes = nullptr;
     if (e.workers.empty())
         return totals;
     e.halt.store(true);

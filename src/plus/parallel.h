@@ -10,8 +10,10 @@
 // that thread's best move first. (Helpers that left out depths by fixed
 // patterns instead reached a depth later.)
 //
-// Only the main thread reads the clock, keeps the node and depth limits and
-// listens to the reader's stop (helpers search on past the depth limit):
+// Only the main thread reads the clock, keeps the depth limit and listens
+// to the reader's stop (helpers search on past the depth limit); the node
+// limit counts every thread's nodes, which each thread hands in, and stops
+// each thread:
 // when its own search ends, for whatever reason, it halts the helpers at
 // once and joins them, and the move played is the best of all threads'
 // results by depth, then value. A search of one thread starts none and runs
@@ -33,8 +35,20 @@ constexpr bool SearchThreadsAvailable = false;
 constexpr bool SearchThreadsAvailable = true;
 #endif
 
-// Starts the helpers of `e.threads` for the root moves DecideAtRoot left,
-// their records made or dropped to the count; nothing with one thread.
+// The helpers' records for `e.threads` (each with its VCF table), made or
+// dropped to the count. Called where the thread count is set, never during
+// a search: a search only starts the threads of the records there are.
+void KeepHelpers(Engine& e);
+
+// Each helper lets go of the table block it shares with the main thread, so
+// that laying out the table again frees the old block before it takes the
+// new one.
+void ReleaseHelperTables(Engine& e);
+
+// Starts the helpers of the records there are for the root moves
+// DecideAtRoot left; nothing with one thread. Every thread's nodes count
+// against the main thread's node limit from here on (the helpers add theirs
+// in batches, SearchBudget::teamNodes).
 void LaunchHelpers(Engine& e, const SearchLimits& limits);
 
 // What the helpers add to the main thread's report.

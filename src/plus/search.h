@@ -118,6 +118,9 @@ struct Engine {
     std::atomic<uint32_t> deepestDone{0};
     std::atomic<uint32_t>* teamDeepest = nullptr;
     int depthBegun = 0;
+    // The main thread's record: all threads' nodes of the search, as the
+    // budgets point at it (SearchBudget::teamNodes).
+    std::atomic<uint64_t> teamNodes{0};
     // A helper's root moves in the order the main thread had them at the
     // start, from which each of its iterations takes its own order.
     std::vector<Square> startOrder;

@@ -127,6 +127,8 @@ bool BeginNextIteration(const TimePlan& plan, const IterationTimes& times) {
 
 void StartBudget(SearchBudget& budget) {
     budget.nodes = 0;
+    budget.teamNodes = nullptr;
+    budget.nodesAdded = 0;
     budget.aborted = false;
     budget.startTick = TickCount();
     budget.clock = ClockChecks{};
@@ -164,18 +166,30 @@ bool CheckClock(SearchBudget& budget) {
            static_cast<int64_t>(ElapsedTicks(now, budget.startTick)) >= budget.plan.maximumMs;
 }
 
+// The nodes that count against the node limit: the thread's own, or all
+// threads' that the team's count has and the thread's not added yet.
+uint64_t LimitedNodes(const SearchBudget& budget) {
+    if (budget.teamNodes == nullptr)
+        return budget.nodes;
+    return budget.teamNodes->load(std::memory_order_relaxed) + budget.nodes - budget.nodesAdded;
+}
+
 } // namespace
 
 bool CountNode(SearchBudget& budget) {
     if (budget.aborted)
         return true;
     ++budget.nodes;
+    if (budget.teamNodes != nullptr && budget.nodes - budget.nodesAdded >= TeamNodeBatch) {
+        budget.teamNodes->fetch_add(budget.nodes - budget.nodesAdded, std::memory_order_relaxed);
+        budget.nodesAdded = budget.nodes;
+    }
     const bool clockDue = budget.nodes >= budget.clock.nextNode;
     // A host without threads (the web page) gets its turn here, and may
     // hand over a stop that the check below then sees.
     if (clockDue)
         PauseForHost();
-    if (budget.maxNodes != 0 && budget.nodes >= budget.maxNodes)
+    if (budget.maxNodes != 0 && LimitedNodes(budget) >= budget.maxNodes)
         budget.aborted = true;
     else if (budget.stop != nullptr && budget.stop->load(std::memory_order_relaxed))
         budget.aborted = true;

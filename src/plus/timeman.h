@@ -69,6 +69,11 @@ struct ClockChecks {
     uint32_t lastTick = 0; // the reading before
 };
 
+// The nodes a thread of a search of several threads counts before it adds
+// them to the team's count: the node limit of such a search may be passed by
+// up to this many nodes of each thread.
+constexpr uint64_t TeamNodeBatch = 256;
+
 // A running search's node count and limits. Nodes are counted exactly; the
 // clock is read through the platform's TickCount at the clock checks, and at
 // each of them a host without threads gets its turn (the platform's
@@ -76,6 +81,12 @@ struct ClockChecks {
 struct SearchBudget {
     uint64_t nodes = 0;
     uint64_t maxNodes = 0; // 0: no limit
+    // A search of several threads: the count of every thread's nodes, to
+    // which each adds its own in batches of TeamNodeBatch (`nodesAdded` of
+    // them so far); maxNodes then holds for the count. nullptr: this
+    // thread's nodes alone.
+    std::atomic<uint64_t>* teamNodes = nullptr;
+    uint64_t nodesAdded = 0;
     uint32_t startTick = 0;
     TimePlan plan;
     const std::atomic<bool>* stop = nullptr; // set by another thread to end the search

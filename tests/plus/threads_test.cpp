@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../common/regex_checks.h"
+#include "plus/engine.h"
 #include "plus/parallel.h"
 #include "protocol_fixtures.h"
 
@@ -93,6 +94,117 @@ TEST_F(PlusThreads, TheTableMakesRoomForTheHelpers) {
 
 constexpr const char* LongTurn =
     "INFO thread_num 4\r\nSTART 15\r\nINFO timeout_turn 600000\r\nINFO timeout_match 0\r\n";
+
+// The helpers' records come with INFO thread_num, before any search, and
+// stay as the count and new games leave them.
+TEST_F(PlusThreads, HelperRecordsComeWithTheThreadCount) {
+    const struct {
+        const char* input;
+        size_t helpers;
+    } cases[] = {
+        {"INFO thread_num 4\r\n", 3},
+        {"INFO thread_num 4\r\nINFO thread_num 2\r\n", 1},
+        {"START 15\r\nINFO thread_num 6\r\n", 5},
+        {"INFO thread_num 6\r\nSTART 15\r\nINFO thread_num 1\r\n", 0},
+        {"INFO thread_num 3\r\nSTART 15\r\nSTART 20\r\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        Converse(c.input);
+        ASSERT_EQ(engine.helpers.size(), c.helpers);
+        for (size_t i = 0; i < c.helpers; ++i) {
+            EXPECT_EQ(engine.helpers[i]->helperIndex, static_cast<int>(i) + 1);
+            EXPECT_EQ(engine.helpers[i]->vcf.entries.size(), VcfTableEntries);
+        }
+    }
+}
+
+// Through the facade: the records that the thread count made are the ones
+// a search runs on (none is made in its time), and it answers a legal move.
+TEST_F(PlusThreads, ASearchRunsOnTheRecordsMadeBeforeIt) {
+    FreshStart();
+    auto brain = std::make_unique<Brain>();
+    ResetBrain(*brain);
+    SetHashSize(*brain, 1024);
+    SetThreads(*brain, 4);
+    std::vector<const Engine*> made;
+    for (const auto& helper : brain->engine.helpers)
+        made.push_back(helper.get());
+    ASSERT_EQ(made.size(), 3u);
+    NewGame(*brain, 15);
+    SetPosition(*brain,
+                {{MakeSquare(7, 7), Black}, {MakeSquare(8, 8), White}, {MakeSquare(8, 7), Black}},
+                White);
+    SearchLimits limits;
+    limits.plan.timed = false;
+    limits.maxNodes = 30000;
+    const ThinkResult played = ThinkMove(*brain, limits, nullptr);
+    ASSERT_FALSE(played.ended);
+    const Board& b = brain->engine.board;
+    ASSERT_EQ(b.moveCount, 4);
+    EXPECT_EQ(b.history[3], played.report.best);
+    EXPECT_EQ(b.cell[static_cast<size_t>(played.report.best)], CellWhite);
+    ASSERT_EQ(brain->engine.helpers.size(), made.size());
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(brain->engine.helpers[i].get(), made[i]);
+}
+
+// A clear (START, YXHASHCLEAR) hands the helpers the cleared table; when the
+// table is then laid out again, for new limits, the old block is freed before
+// the new one is taken, not kept alive by the helpers.
+TEST_F(PlusThreads, ATableLaidOutAgainLetsTheOldBlockGo) {
+    FreshStart();
+    const struct {
+        const char* change;
+        void (*apply)(Brain&);
+    } cases[] = {
+        {"max_memory", [](Brain& b) { SetMaxMemory(b, int64_t{32} << 20); }},
+        {"hash_size", [](Brain& b) { SetHashSize(b, 4096); }},
+        {"thread_num", [](Brain& b) { SetThreads(b, 4); }},
+    };
+    for (const bool newGame : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.change << (newGame ? " after START" : " after a clear"));
+            auto brain = std::make_unique<Brain>();
+            ResetBrain(*brain);
+            SetThreads(*brain, 2);
+            NewGame(*brain, 15);
+            if (newGame)
+                NewGame(*brain, 15);
+            else
+                ClearHash(*brain);
+            const size_t before = TableBytes(brain->engine.tt);
+            const std::weak_ptr<TTBucket> old = brain->engine.tt.buckets;
+            c.apply(*brain);
+            ASSERT_LT(TableBytes(brain->engine.tt), before);
+            EXPECT_TRUE(old.expired());
+        }
+    }
+}
+
+// INFO max_node counts every thread's nodes: the search ends once all of
+// them together reach it, each thread past it by at most a batch of the
+// nodes it hands in; on one thread exactly at it.
+TEST_F(PlusThreads, TheNodeLimitCountsEveryThread) {
+    constexpr uint64_t Limit = 100000;
+    for (const int threads : {1, 2, 4, 6}) {
+        SCOPED_TRACE(threads);
+        const std::string out =
+            Converse({{ScriptWhenIdle, "INFO thread_num " + std::to_string(threads) +
+                                           "\r\nSTART 15\r\nINFO timeout_turn 600000\r\nINFO "
+                                           "timeout_match 0\r\nINFO max_node " +
+                                           std::to_string(Limit) + "\r\n" + SearchedRequest},
+                      {ScriptWhenIdle, "END\r\n"}});
+        const std::vector<std::string> lines = Lines(out);
+        ASSERT_EQ(lines.size(), 3u) << out;
+        const uint64_t total = ReportedNodes(lines[1]);
+        EXPECT_EQ(total, AllThreadsNodes());
+        const uint64_t slack = threads == 1 ? 0 : static_cast<uint64_t>(threads) * TeamNodeBatch;
+        EXPECT_GE(total, Limit);
+        EXPECT_LE(total, Limit + slack);
+    }
+}
 
 // A stop during a four-thread search: the move comes, every helper was
 // halted and joined before it, and the report counts all threads' nodes.
