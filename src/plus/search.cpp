@@ -160,6 +160,7 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
         !HasPlayableFlexFour(b, o) && Evaluate(b) >= beta) {
         const int reduction = NullReduction + depth / NullReductionPerDepth;
         MakeNullMove(b);
+        PrefetchBucket(e.tt, b.hash);
         const Value v = -Search(e, depth - 1 - reduction, ply + 1, -beta, -beta + 1, false);
         UndoNullMove(b);
         if (e.budget.aborted)
@@ -189,6 +190,7 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
         if (depth >= ReductionMinDepth && i >= ReductionFirstMove && quiet && m != ttMove)
             reduction = std::min(Reduction(depth, i), newDepth);
         MakeMove(b, m);
+        PrefetchBucket(e.tt, b.hash);
         Value v;
         if (i == 0) {
             v = -Search(e, newDepth, ply + 1, -beta, -alpha, pvNode);

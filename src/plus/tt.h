@@ -81,6 +81,13 @@ inline void NewSearch(TranspositionTable& tt) {
 // The entry of `key` unpacked into `copy`, and a pointer to it; nullptr when
 // the table has none.
 const TTEntry* Probe(const TranspositionTable& tt, uint64_t key, TTEntry& copy);
+
+// Asks the memory for the bucket of `key` ahead of its probe: made after a
+// move, the child's first checks run while the line is on its way.
+inline void PrefetchBucket(const TranspositionTable& tt, uint64_t key) {
+    if (tt.count != 0)
+        __builtin_prefetch(tt.buckets.get() + static_cast<size_t>(key & tt.mask));
+}
 void Store(TranspositionTable& tt, uint64_t key, Value value, Bound bound, int depth, Square move);
 
 // Proven values are stored as distances from the node, not from the root.
