@@ -26,7 +26,7 @@ constexpr double ReductionDivisor = 1.6;
 // first, and the other side's reply is searched this many plies shallower
 // (one more per this many plies of depth).
 constexpr int NullMinDepth = 1;
-constexpr int NullReduction = 2;
+constexpr int NullReduction = 3;
 constexpr int NullReductionPerDepth = 6;
 // Below the root, a node with no threat to answer searches only its best
 // moves by ordering score: this many, plus this many more per ply of depth.
