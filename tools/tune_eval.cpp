@@ -1,14 +1,18 @@
 // Fits Plus's cell worths under a rule to games: reads match tool game
 // records, replays the quiet positions of the games under that rule, fits
-// the logistic scale K with the hand-set worths, then the worths (held
-// towards the hand-set ones) and writes the data file the engine compiles
+// the logistic scale K with the prior worths, then the worths (from the
+// prior and held towards it) and writes the data file the engine compiles
 // in, src/plus/eval_weights_RULE.inc.
 //
-//   zelvora-tune-eval [--rule 0|1|4|8] [--lambda L] [--iterations N] [--rate R]
-//                     [--holdout M] [--out FILE] GAMES.pgn ...
+//   zelvora-tune-eval [--rule 0|1|4|8] [--prior hand|current] [--lambda L]
+//                     [--iterations N] [--rate R] [--holdout M] [--out FILE]
+//                     GAMES.pgn ...
 //
-// Every M-th game pair (default 10) is held out: its positions only measure the
-// fit. Without --out the file is not written.
+// The prior is the hand-set worths (the default) or, with --prior current,
+// the ones the engine plays with now, so that a fit on fewer games keeps
+// what the earlier fits' games taught. Every M-th game pair (default 10) is
+// held out: its positions only measure the fit. Without --out the file is
+// not written.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,8 +27,9 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: zelvora-tune-eval [--rule 0|1|4|8] [--lambda L] [--iterations N] "
-                 "[--rate R] [--holdout M] [--out FILE] GAMES.pgn ...\n";
+    std::cerr << "usage: zelvora-tune-eval [--rule 0|1|4|8] [--prior hand|current] "
+                 "[--lambda L] [--iterations N] [--rate R] [--holdout M] [--out FILE] "
+                 "GAMES.pgn ...\n";
     return 2;
 }
 
@@ -35,6 +40,7 @@ int main(int argc, char** argv) {
     options.lambda = 1e-6;
     int holdout = 10;
     plus::Rule rule = plus::Rule::Freestyle;
+    tuner::Prior priorKind = tuner::Prior::HandSet;
     std::string out;
     std::vector<std::string> files;
     std::string command = "zelvora-tune-eval";
@@ -45,6 +51,10 @@ int main(int argc, char** argv) {
         const bool value = i + 1 < argc;
         if (a == "--rule" && value)
             rule = tuner::RuleOfNumber(std::atoi(argv[++i]));
+        else if (a == "--prior" && value &&
+                 (std::string(argv[i + 1]) == "hand" || std::string(argv[i + 1]) == "current"))
+            priorKind =
+                std::string(argv[++i]) == "current" ? tuner::Prior::Current : tuner::Prior::HandSet;
         else if (a == "--lambda" && value)
             options.lambda = std::atof(argv[++i]);
         else if (a == "--iterations" && value)
@@ -88,14 +98,13 @@ int main(int argc, char** argv) {
     std::printf("games %d (other rules %d), positions %zu fitted, %zu held out\n", games, skipped,
                 train.size(), test.size());
 
-    const std::vector<double> prior =
-        tuner::ToVector(plus::HandSetWeights(tables.pattern, plus::Black),
-                        plus::HandSetWeights(tables.pattern, plus::White));
+    const std::vector<double> prior = tuner::PriorOf(tables, priorKind);
+    const char* priorName = priorKind == tuner::Prior::Current ? "current" : "hand-set";
     options.scale = tuner::FitScale(train, prior);
     const double trainBefore = tuner::Loss(train, prior, options.scale);
     const double testBefore = tuner::Loss(test, prior, options.scale);
-    std::printf("K %.6g; hand-set loss %.6f fitted, %.6f held out\n", options.scale, trainBefore,
-                testBefore);
+    std::printf("K %.6g; %s loss %.6f fitted, %.6f held out\n", options.scale, priorName,
+                trainBefore, testBefore);
     const std::vector<double> fitted = tuner::Fit(train, prior, options);
     const plus::EvalWeights black = tuner::ToWeights(fitted, plus::Black, split);
     const plus::EvalWeights white = tuner::ToWeights(fitted, plus::White, split);
@@ -119,8 +128,8 @@ int main(int argc, char** argv) {
            << "from " << games << " games: " << train.size() << " quiet positions fitted, "
            << test.size() << " held out.\n"
            << "Logistic scale K " << options.scale << "; mean squared error against the games'\n"
-           << "results: hand-set " << trainBefore << " / " << testBefore << " (held out), tuned "
-           << trainAfter << " / " << testAfter << ".";
+           << "results: " << priorName << " " << trainBefore << " / " << testBefore
+           << " (held out), tuned " << trainAfter << " / " << testAfter << ".";
     std::ofstream file(out);
     std::vector<std::pair<std::string, plus::EvalWeights>> named;
     if (split) {

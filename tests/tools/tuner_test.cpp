@@ -291,6 +291,38 @@ TEST_F(Tuner, RegularisationHoldsTheWorthsAtThePrior) {
     EXPECT_NEAR(last, 10.0, 0.1);
 }
 
+// A fit starts from its prior: read back as the engine's tables, the
+// current prior is what the engine plays with under each rule, each colour
+// its own under renju (the background combinations' waiting worths, which
+// the tuner ties to their worths to move, included), and the hand-set prior
+// the hand-set worths.
+TEST_F(Tuner, PriorReadsBackAsTheEnginesWorths) {
+    auto same = [](const EvalWeights& a, const EvalWeights& b) {
+        for (int kind = 0; kind < SumKinds; ++kind)
+            for (int i = 0; i < PatternComboCount; ++i)
+                if (a.cell[kind][i] != b.cell[kind][i])
+                    return false;
+        return a.tempo == b.tempo;
+    };
+    for (Rule rule : {Rule::Freestyle, Rule::Standard, Rule::Renju, Rule::Caro}) {
+        const RuleTables& tables = TablesFor(rule);
+        const bool split = ColoursSplit(tables);
+        const std::vector<double> current = PriorOf(tables, Prior::Current);
+        const std::vector<double> hand = PriorOf(tables, Prior::HandSet);
+        for (Color c : {Black, White}) {
+            EXPECT_TRUE(same(ToWeights(current, c, split), CurrentWeights(tables.pattern, c)))
+                << "rule " << static_cast<int>(rule) << " colour " << static_cast<int>(c);
+            EXPECT_TRUE(same(ToWeights(hand, c, split), HandSetWeights(tables.pattern, c)))
+                << "rule " << static_cast<int>(rule) << " colour " << static_cast<int>(c);
+        }
+        // Each rule has a fitted file, so the two priors differ.
+        EXPECT_NE(current, hand) << "rule " << static_cast<int>(rule);
+    }
+    // Renju's colours differ, so reading White's block for Black shows.
+    const RuleTables& renju = TablesFor(Rule::Renju);
+    EXPECT_FALSE(same(CurrentWeights(renju.pattern, Black), CurrentWeights(renju.pattern, White)));
+}
+
 TEST_F(Tuner, WeightsFileHoldsBothKindsInOrder) {
     EvalWeights w{};
     for (int i = 0; i < PatternComboCount; ++i) {

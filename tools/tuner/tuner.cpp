@@ -186,6 +186,11 @@ std::vector<double> ToVector(const EvalWeights& black, const EvalWeights& white)
     return v;
 }
 
+std::vector<double> PriorOf(const RuleTables& tables, Prior prior) {
+    const auto weights = prior == Prior::Current ? CurrentWeights : HandSetWeights;
+    return ToVector(weights(tables.pattern, Black), weights(tables.pattern, White));
+}
+
 EvalWeights ToWeights(const std::vector<double>& parameters, Color c, bool split) {
     EvalWeights w{};
     auto whole = [&](int index) {

@@ -94,6 +94,12 @@ bool Quiet(const plus::Board& board);
 std::vector<Sample> SamplesOf(const GameRecord& game, bool split);
 
 std::vector<double> ToVector(const plus::EvalWeights& black, const plus::EvalWeights& white);
+
+// Where a fit starts and what it is held towards: the hand-set worths, or
+// the ones the engine plays with now (its fitted data file), so that a fit
+// on fewer games keeps what the games of the earlier fits taught.
+enum class Prior { HandSet, Current };
+std::vector<double> PriorOf(const plus::RuleTables& tables, Prior prior);
 // A colour's worths, rounded to whole units as the engine's tables hold them.
 plus::EvalWeights ToWeights(const std::vector<double>& parameters, plus::Color c, bool split);
 
