@@ -70,7 +70,23 @@ struct RuleReferee {
 struct GameEnd {
     int stones = 0;
     bool won = false;
+    bool blackStuck = false; // renju: every cell left is forbidden to Black
 };
+
+// Renju, near the end of a full board: whether any empty cell is open to
+// Black. (Earlier some always is; the scan is kept to the last row's worth.)
+bool BlackStuck(const RuleReferee& referee, int size) {
+    const int empty = size * size - static_cast<int>(referee.stones.size());
+    if (empty > size)
+        return false;
+    const Board board = referee.AsBoard();
+    for (int x = 0; x < size; ++x)
+        for (int y = 0; y < size; ++y)
+            if (referee.cells[x][y] == NoStone &&
+                ForbiddenReason(board, MakeSquare(x, y)) == Forbidden::None)
+                return false;
+    return true;
+}
 
 const char* RuleCode(Rule rule) {
     switch (rule) {
@@ -87,6 +103,11 @@ GameEnd PlayRuleGame(Rule rule, int size, uint64_t nodes) {
     GameEnd end;
     for (int ply = 0; ply < size * size; ++ply) {
         const int mover = ply % 2;
+        if (rule == Rule::Renju && mover == 0 && BlackStuck(referee, size)) {
+            // No legal move is left to Black: the board is as good as full.
+            end.blackStuck = true;
+            return end;
+        }
         std::string input = "START " + std::to_string(size) + "\r\n";
         if (ply == 0) {
             input += std::string("INFO rule ") + RuleCode(rule) + "\r\nINFO max_node " +
@@ -139,7 +160,7 @@ TEST(PlusRulesGames, EveryMoveLegalUnderEachRule) {
                      ", nodes " + std::to_string(c.nodes));
         const GameEnd end = PlayRuleGame(c.rule, c.size, c.nodes);
         EXPECT_GE(end.stones, 9);
-        EXPECT_TRUE(end.won || end.stones == c.size * c.size);
+        EXPECT_TRUE(end.won || end.stones == c.size * c.size || end.blackStuck);
         won += end.won ? 1 : 0;
     }
     EXPECT_GE(won, 4) << "too few games ended by a five to tell the rules apart";
