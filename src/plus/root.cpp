@@ -228,7 +228,7 @@ SearchReport ProgressReport(const Engine& e, Square move, Value value, int depth
     report.value = value;
     report.depth = depth;
     report.selDepth = e.selDepth;
-    report.nodes = e.budget.nodes;
+    report.nodes = SearchedNodes(e.budget);
     report.timeMs = timeMs;
     report.pv = std::move(pv);
     if (report.pv.empty() && move != NoSquare)

@@ -166,15 +166,13 @@ bool CheckClock(SearchBudget& budget) {
            static_cast<int64_t>(ElapsedTicks(now, budget.startTick)) >= budget.plan.maximumMs;
 }
 
-// The nodes that count against the node limit: the thread's own, or all
-// threads' that the team's count has and the thread's not added yet.
-uint64_t LimitedNodes(const SearchBudget& budget) {
+} // namespace
+
+uint64_t SearchedNodes(const SearchBudget& budget) {
     if (budget.teamNodes == nullptr)
         return budget.nodes;
     return budget.teamNodes->load(std::memory_order_relaxed) + budget.nodes - budget.nodesAdded;
 }
-
-} // namespace
 
 bool CountNode(SearchBudget& budget) {
     if (budget.aborted)
@@ -189,7 +187,7 @@ bool CountNode(SearchBudget& budget) {
     // hand over a stop that the check below then sees.
     if (clockDue)
         PauseForHost();
-    if (budget.maxNodes != 0 && LimitedNodes(budget) >= budget.maxNodes)
+    if (budget.maxNodes != 0 && SearchedNodes(budget) >= budget.maxNodes)
         budget.aborted = true;
     else if (budget.stop != nullptr && budget.stop->load(std::memory_order_relaxed))
         budget.aborted = true;

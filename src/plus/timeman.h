@@ -97,6 +97,12 @@ struct SearchBudget {
     std::function<void(uint32_t)> onClockCheck;
 };
 
+// The nodes searched so far: the thread's own or, in a search of several
+// threads, every thread's (the team's count and this thread's not added to
+// it yet; each other thread may hold back up to a batch). These count
+// against maxNodes, and progress reports show them.
+uint64_t SearchedNodes(const SearchBudget& budget);
+
 // Starts the budget's clock now.
 void StartBudget(SearchBudget& budget);
 // Milliseconds since the budget started.

@@ -13,6 +13,7 @@
 #include "../common/regex_checks.h"
 #include "plus/engine.h"
 #include "plus/parallel.h"
+#include "plus/root.h"
 #include "protocol_fixtures.h"
 
 namespace plus {
@@ -204,6 +205,31 @@ TEST_F(PlusThreads, TheNodeLimitCountsEveryThread) {
         EXPECT_GE(total, Limit);
         EXPECT_LE(total, Limit + slack);
     }
+}
+
+// The progress lines of a search on several threads show every thread's
+// nodes: the team's count plus what the main thread has not added to it
+// yet, not the main thread's alone.
+TEST_F(PlusThreads, ProgressReportsCountEveryThread) {
+    const auto e = std::make_unique<Engine>();
+    std::atomic<uint64_t> team{0};
+    const struct {
+        bool teamSearch;
+        uint64_t own, added, teamCount, reported;
+    } cases[] = {
+        {false, 700, 0, 0, 700},        // one thread: its own nodes
+        {true, 700, 512, 5000, 5188},   // 188 of the main thread's not added yet
+        {true, 1024, 1024, 9000, 9000}, // all added
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reported);
+        e->budget.nodes = c.own;
+        e->budget.nodesAdded = c.added;
+        team.store(c.teamCount);
+        e->budget.teamNodes = c.teamSearch ? &team : nullptr;
+        EXPECT_EQ(ProgressReport(*e, 0, 0, 3, {}, 10).nodes, c.reported);
+    }
+    e->budget.teamNodes = nullptr;
 }
 
 // A stop during a four-thread search: the move comes, every helper was
