@@ -29,7 +29,9 @@ void PrepareHelper(Engine& h, Engine& e) {
     h.outcome = Deepening{};
     h.teamDeepest = &e.deepestDone;
     h.depthBegun = 0;
+    h.overtaken = false;
     h.startOrder = HelperStartOrder(e.rootMoves, h.helperIndex, e.threads);
+    h.threads = e.threads;
 }
 
 // The deepest completed iteration's record: its depth above its best move.
@@ -122,6 +124,13 @@ std::vector<Square> HelperStartOrder(const std::vector<RootMove>& moves, int hel
     return order;
 }
 
+void OrderHelperMoves(ScoredMove* moves, int count, int helper, int threads) {
+    if (count <= 2 || helper <= 0 || threads <= helper)
+        return;
+    const int from = (count - 1) * helper / threads;
+    std::rotate(moves + 1, moves + 1 + from, moves + count);
+}
+
 void LaunchHelpers(Engine& e, const SearchLimits& limits) {
     e.teamDeepest = nullptr;
     e.depthBegun = 0;
@@ -197,6 +206,17 @@ bool SkipsDepth(Engine& e, int depth) {
     e.depthBegun = depth;
     OrderHelperRootMoves(e);
     return false;
+}
+
+bool IterationOvertaken(const Engine& e) {
+    return e.helperIndex > 0 && e.teamDeepest != nullptr && e.depthBegun > 0 &&
+           DeepestDepth(e.teamDeepest->load(std::memory_order_relaxed)) >= e.depthBegun;
+}
+
+void LeaveIteration(Engine& e) {
+    e.overtaken = false;
+    e.budget.aborted = false;
+    e.depthBegun = 0;
 }
 
 bool BetterResult(const Deepening& candidate, const Deepening& best) {

@@ -7,8 +7,12 @@
 // so that at one depth the threads search different moves at once and find
 // the others' in the table (about a split of the root among them); and no
 // thread begins an iteration that another has completed: it goes on deeper,
-// that thread's best move first. (Helpers that left out depths by fixed
-// patterns instead reached a depth later.)
+// that thread's best move first; a helper leaves the iteration it searches
+// once another thread completes it. Below the root, a helper takes the moves
+// after the first of each node of the main line in the same kind of order of
+// its own. (Helpers that left out depths by fixed patterns instead reached
+// a depth later; helpers that searched in the main thread's order, at the
+// root or below it, left most of their work to be done again.)
 //
 // Only the main thread reads the clock, keeps the depth limit and listens
 // to the reader's stop (helpers search on past the depth limit); the node
@@ -24,6 +28,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "plus/movegen.h"
 #include "plus/search.h"
 
 namespace plus {
@@ -66,12 +71,27 @@ HelperTotals HaltHelpers(Engine& e, Deepening& result);
 // way down them on, and round.
 std::vector<Square> HelperStartOrder(const std::vector<RootMove>& moves, int helper, int threads);
 
+// A helper's order of a main-line node's moves (the first, the table's or
+// the best by score, stays first): the others from helper/threads of the way
+// down them on, and round, as at the root. Nothing changes on the main
+// thread (helper 0) or with two moves or fewer.
+void OrderHelperMoves(ScoredMove* moves, int count, int helper, int threads);
+
 // Whether the thread leaves out the iteration of `depth`, asked before each
 // iteration: one that another thread has completed (the thread then puts
 // that thread's best move first). The thread's last iteration begun counts
 // as complete when it asks; a helper that begins one orders its root moves
 // for it. Never on one thread.
 bool SkipsDepth(Engine& e, int depth);
+
+// A helper leaves the iteration it searches once another thread has
+// completed that depth (or a deeper one): the next depth it begins is new
+// work. Checked every so many nodes of the helper's search; the main thread
+// never leaves an iteration so.
+bool IterationOvertaken(const Engine& e);
+// The helper leaves its overtaken iteration: it has begun none, and its root
+// moves stay in the order the iteration left them.
+void LeaveIteration(Engine& e);
 
 // Whether one thread's result is to be played rather than another's: the
 // deeper completed iteration, then the higher value; a proven win before

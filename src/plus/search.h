@@ -100,7 +100,8 @@ struct Engine {
     std::vector<RootMove> rootMoves;
 
     // Shared, in the main thread's record: the threads a search runs on
-    // (1: this one alone; helpers are threads 2..N), the helpers' records
+    // (1: this one alone; helpers are threads 2..N; a helper's record holds
+    // the count of the search it helps), the helpers' records
     // (kept from search to search, as their statistics are), their threads
     // while a search runs, and the flag that ends them.
     int threads = 1;
@@ -118,6 +119,9 @@ struct Engine {
     std::atomic<uint32_t> deepestDone{0};
     std::atomic<uint32_t>* teamDeepest = nullptr;
     int depthBegun = 0;
+    // Set when this helper's iteration ends because another thread
+    // completed it (IterationOvertaken), not because the search must end.
+    bool overtaken = false;
     // The main thread's record: all threads' nodes of the search, as the
     // budgets point at it (SearchBudget::teamNodes).
     std::atomic<uint64_t> teamNodes{0};

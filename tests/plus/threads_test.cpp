@@ -330,6 +330,41 @@ TEST_F(PlusThreads, HelpersStartTheRootMovesAtPointsOfTheirOwn) {
     EXPECT_TRUE(HelperStartOrder({}, 1, 2).empty());
 }
 
+// Below the root a helper orders a main-line node's moves as the root's:
+// the first stays, the others from its share of the way down them on.
+TEST_F(PlusThreads, HelpersTakeTheMainLinesMovesAtPointsOfTheirOwn) {
+    struct Case {
+        int helper;
+        int threads;
+        std::vector<Square> order;
+    };
+    const std::vector<Square> moves = {10, 11, 12, 13, 14, 15, 16, 17, 18};
+    const Case cases[] = {
+        {0, 4, {10, 11, 12, 13, 14, 15, 16, 17, 18}}, // the main thread keeps its order
+        {1, 4, {10, 13, 14, 15, 16, 17, 18, 11, 12}},
+        {3, 4, {10, 17, 18, 11, 12, 13, 14, 15, 16}},
+        {1, 2, {10, 15, 16, 17, 18, 11, 12, 13, 14}},
+        {4, 4, {10, 11, 12, 13, 14, 15, 16, 17, 18}}, // no such helper: left alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "helper " << c.helper << " of " << c.threads);
+        std::vector<ScoredMove> scored;
+        for (const Square m : moves)
+            scored.push_back({m, 0});
+        OrderHelperMoves(scored.data(), static_cast<int>(scored.size()), c.helper, c.threads);
+        std::vector<Square> order;
+        for (const ScoredMove& m : scored)
+            order.push_back(m.move);
+        EXPECT_EQ(order, c.order);
+        // The root's order of the same moves is the same.
+        EXPECT_EQ(HelperStartOrder(RootMovesOf(moves), c.helper, c.threads), c.order);
+    }
+    ScoredMove two[] = {{20, 0}, {21, 0}};
+    OrderHelperMoves(two, 2, 1, 2);
+    EXPECT_EQ(two[0].move, 20);
+    EXPECT_EQ(two[1].move, 21);
+}
+
 // The threads of one search keep a record of the deepest iteration any of
 // them completed: a thread asks for its next depth only once the one it
 // began is complete, which raises the record; a depth at or under the record
@@ -381,6 +416,60 @@ TEST_F(PlusThreads, NoThreadBeginsAnIterationAnotherCompleted) {
     EXPECT_TRUE(SkipsDepth(*late, 3));
     EXPECT_EQ(MovesOf(late->rootMoves), (std::vector<Square>{11, 10, 12, 13}));
     EXPECT_FALSE(SkipsDepth(*late, 4));
+}
+
+// A helper whose iteration another thread completes meanwhile leaves it
+// and keeps the depth it completed last, ready for the next; the main thread
+// completes every iteration it begins. Here the other thread's record rises
+// to depth 6 at the first clock check of this thread's own depth 6.
+TEST_F(PlusThreads, AHelperLeavesAnIterationAnotherCompleted) {
+    FreshStart();
+    const struct {
+        int helperIndex;
+        int depthDone;
+    } cases[] = {
+        {0, 6},
+        {1, 5},
+        {3, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "thread " << c.helperIndex);
+        auto e = std::make_unique<Engine>();
+        e->board = DrawBoard(15,
+                             {
+                                 "..........",
+                                 "...XO.....",
+                                 "...OX.....",
+                                 "..XO.O....",
+                                 "....XX....",
+                                 "...O......",
+                             },
+                             Black, 3, 3);
+        ResizeTable(e->tt, 1 << 20);
+        ClearEngine(*e);
+        SearchLimits limits;
+        limits.maxDepth = 6;
+        limits.plan.timed = false;
+        StartSearch(*e, limits);
+        SearchReport decided;
+        ASSERT_FALSE(DecideAtRoot(*e, limits, decided));
+        ASSERT_GE(e->rootMoves.size(), 3u);
+        const Square othersBest = e->rootMoves.back().move;
+        std::atomic<uint32_t> team{0};
+        e->helperIndex = c.helperIndex;
+        e->teamDeepest = &team;
+        bool raised = false;
+        e->budget.onClockCheck = [&](uint32_t) {
+            if (!raised && e->depthInProgress == 6) {
+                team.store(uint32_t{6} << 16 | static_cast<uint16_t>(othersBest));
+                raised = true;
+            }
+        };
+        const Deepening result = Deepen(*e, limits);
+        EXPECT_TRUE(raised);
+        EXPECT_EQ(result.depth, c.depthDone);
+        EXPECT_FALSE(e->budget.aborted);
+    }
 }
 
 // A slot whose data belongs to another key than its check word says reads
