@@ -186,15 +186,12 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
         const bool quiet = IsQuietMove(b, m);
         // A forced reply keeps the depth: the line goes on to its end.
         const int newDepth = count == 1 ? depth : depth - 1;
-        // A late move that makes or stops a three is reduced a ply less; a
-        // four or more is not reduced.
+        // A late move that makes or stops a three is reduced as a quiet one;
+        // a four or more is not reduced.
         int reduction = 0;
-        if (depth >= ReductionMinDepth && i >= ReductionFirstMove && m != ttMove) {
-            if (quiet)
-                reduction = std::min(Reduction(depth, i), newDepth);
-            else if (set == MoveSet::All && ClassAt(b, b.toMove, m) < ClassFour)
-                reduction = std::min(Reduction(depth, i) - 1, newDepth);
-        }
+        if (depth >= ReductionMinDepth && i >= ReductionFirstMove && m != ttMove &&
+            (quiet || (set == MoveSet::All && ClassAt(b, b.toMove, m) < ClassFour)))
+            reduction = std::min(Reduction(depth, i), newDepth);
         MakeMove(b, m);
         PrefetchBucket(e.tt, b.hash);
         Value v;
