@@ -32,6 +32,9 @@ constexpr int NullReductionPerDepth = 6;
 // moves by ordering score: this many, plus this many more per ply of depth.
 constexpr int QuietMovesBase = 8;
 constexpr int QuietMovesPerDepth = 1;
+// A node this deep that the table knows no move for searches one ply less:
+// its move order is a guess, and the next visit finds the table's move.
+constexpr int UnorderedReductionMinDepth = 4;
 // Orders of the move list: the table move, then the killers, then the rest
 // by pattern score and history.
 constexpr int32_t TableMoveScore = 1 << 30;
@@ -168,6 +171,9 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
         if (v >= beta)
             return IsProven(v) ? beta : v;
     }
+
+    if (depth >= UnorderedReductionMinDepth && ttMove == NoSquare)
+        --depth;
 
     ScoredMove moves[MaxMoves];
     MoveSet set = MoveSet::All;
