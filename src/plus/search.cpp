@@ -16,9 +16,9 @@ namespace {
 
 // The VCF at the horizon plays only a few fours.
 constexpr int HorizonVcfFours = 3;
-// Late-move reductions: from this depth and this move number on, a quiet
-// move is searched shallower first, by ln(depth) ln(move number) over the
-// divisor plies, at least one.
+// Late-move reductions: from this depth and this move number on, a move
+// that makes no four is searched shallower first, by ln(depth) ln(move
+// number) over the divisor plies, at least one.
 constexpr int ReductionMinDepth = 3;
 constexpr int ReductionFirstMove = 3;
 constexpr double ReductionDivisor = 1.6;
