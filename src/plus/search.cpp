@@ -16,9 +16,9 @@ namespace {
 
 // The VCF at the horizon plays only a few fours.
 constexpr int HorizonVcfFours = 3;
-// Late-move reductions: from this depth and this move number on, a quiet
-// move is searched shallower first, by ln(depth) ln(move number) over the
-// divisor plies, at least one.
+// Late-move reductions: from this depth and this move number on, a move
+// that makes no four is searched shallower first, by ln(depth) ln(move
+// number) over the divisor plies, at least one.
 constexpr int ReductionMinDepth = 3;
 constexpr int ReductionFirstMove = 3;
 constexpr double ReductionDivisor = 1.6;
@@ -32,6 +32,9 @@ constexpr int NullReductionPerDepth = 6;
 // moves by ordering score: this many, plus this many more per ply of depth.
 constexpr int QuietMovesBase = 8;
 constexpr int QuietMovesPerDepth = 1;
+// A node this deep that the table knows no move for searches one ply less:
+// its move order is a guess, and the next visit finds the table's move.
+constexpr int UnorderedReductionMinDepth = 4;
 // Orders of the move list: the table move, then the killers, then the rest
 // by pattern score and history.
 constexpr int32_t TableMoveScore = 1 << 30;
@@ -177,6 +180,9 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
             return IsProven(v) ? beta : v;
     }
 
+    if (depth >= UnorderedReductionMinDepth && ttMove == NoSquare)
+        --depth;
+
     ScoredMove moves[MaxMoves];
     MoveSet set = MoveSet::All;
     int count = GenerateMoves(b, moves, &set);
@@ -199,8 +205,11 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
         const bool quiet = IsQuietMove(b, m);
         // A forced reply keeps the depth: the line goes on to its end.
         const int newDepth = count == 1 ? depth : depth - 1;
+        // A late move that makes or stops a three is reduced as a quiet one;
+        // a four or more is not reduced.
         int reduction = 0;
-        if (depth >= ReductionMinDepth && i >= ReductionFirstMove && quiet && m != ttMove)
+        if (depth >= ReductionMinDepth && i >= ReductionFirstMove && m != ttMove &&
+            (quiet || (set == MoveSet::All && ClassAt(b, b.toMove, m) < ClassFour)))
             reduction = std::min(Reduction(depth, i), newDepth);
         MakeMove(b, m);
         PrefetchBucket(e.tt, b.hash);
