@@ -421,16 +421,20 @@ TEST_F(PlusThreads, NoThreadBeginsAnIterationAnotherCompleted) {
 // A helper whose iteration another thread completes meanwhile leaves it
 // and keeps the depth it completed last, ready for the next; the main thread
 // completes every iteration it begins. Here the other thread's record rises
-// to depth 6 at the first clock check of this thread's own depth 6.
+// to the last depth at the first clock check of this thread's own last
+// depth.
 TEST_F(PlusThreads, AHelperLeavesAnIterationAnotherCompleted) {
     FreshStart();
+    // Deep enough that the last iteration runs on for several thousand
+    // nodes after the record rises, past a helper's next look at it.
+    constexpr int LastDepth = 8;
     const struct {
         int helperIndex;
         int depthDone;
     } cases[] = {
-        {0, 6},
-        {1, 5},
-        {3, 5},
+        {0, LastDepth},
+        {1, LastDepth - 1},
+        {3, LastDepth - 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "thread " << c.helperIndex);
@@ -448,7 +452,7 @@ TEST_F(PlusThreads, AHelperLeavesAnIterationAnotherCompleted) {
         ResizeTable(e->tt, 1 << 20);
         ClearEngine(*e);
         SearchLimits limits;
-        limits.maxDepth = 6;
+        limits.maxDepth = LastDepth;
         limits.plan.timed = false;
         StartSearch(*e, limits);
         SearchReport decided;
@@ -460,8 +464,8 @@ TEST_F(PlusThreads, AHelperLeavesAnIterationAnotherCompleted) {
         e->teamDeepest = &team;
         bool raised = false;
         e->budget.onClockCheck = [&](uint32_t) {
-            if (!raised && e->depthInProgress == 6) {
-                team.store(uint32_t{6} << 16 | static_cast<uint16_t>(othersBest));
+            if (!raised && e->depthInProgress == LastDepth) {
+                team.store(uint32_t{LastDepth} << 16 | static_cast<uint16_t>(othersBest));
                 raised = true;
             }
         };
