@@ -225,7 +225,12 @@ describe('an engine that reports while it thinks (the stand-in)', () => {
     await page.click('#analyse-live');
     await page.waitForSelector('[data-candidate]');
     await clickCell(page, '2,2');
-    await page.waitForFunction(() => document.querySelectorAll('[data-candidate]').length > 0 && document.body.dataset.thinking === 'analysis');
+    // A click during an analysis first waits for the engine to stop it: the
+    // old candidates and the thinking mark stay up until the stone is down,
+    // so wait for the stone too.
+    await page.waitForFunction(
+      () => document.querySelector('[data-stone="2,2"]') !== null && document.querySelectorAll('[data-candidate]').length > 0 && document.body.dataset.thinking === 'analysis',
+    );
     assert.deepEqual((await stones(page)).map((s) => s.cell), ['2,2']);
     await page.keyboard.press('Escape');
     await idle(page, 3000);
