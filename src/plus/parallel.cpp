@@ -84,6 +84,18 @@ void OrderHelperRootMoves(Engine& h) {
     }
 }
 
+// A helper's order of a list whose first stays first: the others from
+// helper/threads of the way down them on, and round. The main thread
+// (helper 0), a helper beyond the count, and lists of two or fewer keep
+// their order.
+template <typename It> void RotateToHelperShare(It first, It last, int helper, int threads) {
+    const auto count = last - first;
+    if (count <= 2 || helper <= 0 || threads <= helper)
+        return;
+    const auto from = (count - 1) * helper / threads;
+    std::rotate(first + 1, first + 1 + from, last);
+}
+
 #ifndef __EMSCRIPTEN__
 void RunHelper(Engine& h, const SearchLimits& limits) {
     h.outcome = Deepen(h, limits);
@@ -116,19 +128,12 @@ std::vector<Square> HelperStartOrder(const std::vector<RootMove>& moves, int hel
     std::vector<Square> order;
     for (const RootMove& rm : moves)
         order.push_back(rm.move);
-    if (order.size() > 2 && helper > 0 && threads > helper) {
-        const size_t from =
-            (order.size() - 1) * static_cast<size_t>(helper) / static_cast<size_t>(threads);
-        std::rotate(order.begin() + 1, order.begin() + 1 + static_cast<long>(from), order.end());
-    }
+    RotateToHelperShare(order.begin(), order.end(), helper, threads);
     return order;
 }
 
 void OrderHelperMoves(ScoredMove* moves, int count, int helper, int threads) {
-    if (count <= 2 || helper <= 0 || threads <= helper)
-        return;
-    const int from = (count - 1) * helper / threads;
-    std::rotate(moves + 1, moves + 1 + from, moves + count);
+    RotateToHelperShare(moves, moves + count, helper, threads);
 }
 
 void LaunchHelpers(Engine& e, const SearchLimits& limits) {

@@ -209,7 +209,7 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
         // a four or more is not reduced.
         int reduction = 0;
         if (depth >= ReductionMinDepth && i >= ReductionFirstMove && m != ttMove &&
-            (quiet || (set == MoveSet::All && ClassAt(b, b.toMove, m) < ClassFour)))
+            (quiet || (set == MoveSet::All && ClassAt(b, c, m) < ClassFour)))
             reduction = std::min(Reduction(depth, i), newDepth);
         MakeMove(b, m);
         PrefetchBucket(e.tt, b.hash);
