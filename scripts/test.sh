@@ -44,12 +44,11 @@ ctest --preset sanitize -j "$jobs"
 stage_done "sanitizer stage"
 
 echo "== thread sanitizer: Plus's protocol, its reader thread and the search"
-# Only what has a second thread: the protocol tests in-process and the plus
-# transcripts through the binary.
+# Only what has a second thread (the preset's filter): the protocol tests
+# in-process and the plus transcripts through the binary.
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
-ctest --preset tsan -j "$jobs" \
-  -R '^(plus\.(PlusProtocol|PlusSearchProtocol|PlusLimits|PlusThreads|Files/PlusTranscript|PlusGames|PlusSwap2\.TheGame)|e2e\.plus\.transcript)'
+ctest --preset tsan -j "$jobs"
 stage_done "thread sanitizer stage"
 
 bash scripts/test-windows.sh
