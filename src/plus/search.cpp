@@ -189,8 +189,14 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
     if (count == 0)
         return Evaluate(b);
     OrderMoves(e, moves, count, ttMove, ply);
-    if (set == MoveSet::All)
-        count = std::min(count, QuietMovesBase + QuietMovesPerDepth * std::max(depth, 0));
+    // Whether moves were left unsearched: all searched ones losing then
+    // proves nothing.
+    bool capped = false;
+    if (set == MoveSet::All) {
+        const int cap = QuietMovesBase + QuietMovesPerDepth * std::max(depth, 0);
+        capped = count > cap;
+        count = std::min(count, cap);
+    }
     // On the main line a helper takes the moves after the first in an order
     // of its own, so that the threads search different moves of the line's
     // nodes at once and find the others' in the table.
@@ -240,6 +246,12 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
             }
         }
     }
+
+    // A loss over the searched moves of a capped list is only likely: one
+    // of the moves left out may hold. (Taken as proven, it ended the
+    // other side's search with a win that was none.)
+    if (capped && best <= -ValueProven)
+        best = -ValueProven + 1;
 
     const Bound bound = best >= beta ? BoundLower : best > startAlpha ? BoundExact : BoundUpper;
     Store(e.tt, b.hash, ValueToTable(best, ply), bound, depth, bestMove);

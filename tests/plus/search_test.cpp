@@ -116,6 +116,38 @@ TEST(PlusSearch, LongestDefenceWhenLost) {
     EXPECT_TRUE(r.best == MakeSquare(13, 1) || r.best == MakeSquare(14, 1)) << SquareName(r.best);
 }
 
+// A middle game from a match: Black (to move) has many threats, and a
+// search to depth 8 that searched only the first moves of White's quiet
+// nodes took their losing for a forced win in 13 (7,10 first) and stopped.
+// It was none: the opponent found defences, in the game and in our own
+// deeper searches. A loss over a cut list of moves proves nothing, so the
+// search finds Black better, but not won.
+TEST(PlusSearch, NoWinProvenOverCutDefences) {
+    FreshStart();
+    const Board board = DrawBoard(20,
+                                  {
+                                      "...........",
+                                      "...........",
+                                      ".....O.....",
+                                      "...........",
+                                      "..OXXXXO...",
+                                      "..XOOOXO...",
+                                      "..OXXOXX...",
+                                      "...XOOOXO..",
+                                      ".......XO..",
+                                      ".....X.....",
+                                      "...........",
+                                      "...........",
+                                  },
+                                  Black, 6, 4);
+    for (const int depth : {8, 10}) {
+        SCOPED_TRACE(depth);
+        const SearchReport r = SearchTo(board, depth);
+        EXPECT_FALSE(IsProven(r.value)) << r.value << " " << SquareName(r.best);
+        EXPECT_GT(r.value, 0);
+    }
+}
+
 TEST(PlusSearch, ReproducibleAtFixedDepthAndNodes) {
     FreshStart();
     const Board board = DrawBoard(20, MiddleGame, Black, 5, 5);
