@@ -28,6 +28,11 @@ constexpr double ReductionDivisor = 1.6;
 constexpr int NullMinDepth = 1;
 constexpr int NullReduction = 3;
 constexpr int NullReductionPerDepth = 6;
+// Reverse futility: off the main line, up to this depth, where neither side
+// threatens a four, a node whose evaluation stays at or above beta after
+// this margin a ply of depth is taken to hold without a search.
+constexpr int FutilityMaxDepth = 3;
+constexpr Value FutilityMargin = 200;
 // Below the root, a node with no threat to answer searches only its best
 // moves by ordering score: this many, plus this many more per ply of depth.
 constexpr int QuietMovesBase = 8;
@@ -162,13 +167,22 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
         return Evaluate(b);
     }
 
-    // Null move: where the other side threatens nothing (no four, no three
-    // to make a flex four) and the evaluation reaches beta, the side to move
-    // passes; if the other side, moving twice, still cannot bring the value
-    // under beta at a reduced depth, a move (which in this game never hurts)
-    // would not either.
-    if (!pvNode && depth >= NullMinDepth && opponentFives == 0 && !IsProven(beta) &&
-        !HasPlayableFlexFour(b, o) && Evaluate(b) >= beta) {
+    // Where the other side threatens nothing (no four, no three to make a
+    // flex four), a node off the main line may be judged by its evaluation.
+    const bool quietNode =
+        !pvNode && opponentFives == 0 && !IsProven(beta) && !HasPlayableFlexFour(b, o);
+    const Value staticEval = quietNode ? Evaluate(b) : 0;
+
+    // Reverse futility: an evaluation this far above beta near the horizon
+    // holds.
+    if (quietNode && depth <= FutilityMaxDepth && staticEval - FutilityMargin * depth >= beta)
+        return staticEval;
+
+    // Null move: where the evaluation reaches beta, the side to move passes;
+    // if the other side, moving twice, still cannot bring the value under
+    // beta at a reduced depth, a move (which in this game never hurts) would
+    // not either.
+    if (quietNode && depth >= NullMinDepth && staticEval >= beta) {
         const int reduction = NullReduction + depth / NullReductionPerDepth;
         MakeNullMove(b);
         PrefetchBucket(e.tt, b.hash);

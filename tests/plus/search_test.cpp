@@ -148,6 +148,36 @@ TEST(PlusSearch, NoWinProvenOverCutDefences) {
     }
 }
 
+// White to move is lost: Black's threes and fours come faster than any
+// threat of White's. Below the root the nodes of White's that the cut by
+// the evaluation might judge hold Black's threes to answer, so the loss is
+// proven at depth 4 as at every depth after it; a cut that passed over the
+// other side's threats took White's evaluation and proved nothing until
+// depth 6, and then a longer defence than there is.
+TEST(PlusSearch, ThreatsOfTheOtherSideKeepTheLoss) {
+    FreshStart();
+    const Board board = DrawBoard(20,
+                                  {
+                                      ".............",
+                                      ".............",
+                                      ".............",
+                                      "......OO.....",
+                                      "....O.X......",
+                                      "...XOXX......",
+                                      "....XOX......",
+                                      "...X..XX.X...",
+                                      "..O...O.X....",
+                                      "......O..O...",
+                                      ".......O.....",
+                                  },
+                                  White, 2, 3);
+    for (int depth : {4, 5, 6}) {
+        SCOPED_TRACE(depth);
+        const SearchReport r = SearchTo(board, depth);
+        EXPECT_EQ(r.value, LossIn(8)) << SquareName(r.best);
+    }
+}
+
 TEST(PlusSearch, ReproducibleAtFixedDepthAndNodes) {
     FreshStart();
     const Board board = DrawBoard(20, MiddleGame, Black, 5, 5);
