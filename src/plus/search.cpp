@@ -37,6 +37,14 @@ constexpr Value FutilityMargin = 200;
 // moves by ordering score: this many, plus this many more per ply of depth.
 constexpr int QuietMovesBase = 8;
 constexpr int QuietMovesPerDepth = 1;
+// Singular extension: at a node this deep whose table move holds a lower
+// bound at most this many plies shallower, the other moves are searched to
+// half the depth against the table's value less the margin a ply; if none
+// reaches it, the table move is the only good one and is searched a ply
+// deeper.
+constexpr int SingularMinDepth = 6;
+constexpr int SingularEntryDepthSlack = 3;
+constexpr Value SingularMarginPerDepth = 40;
 // A node this deep that the table knows no move for searches one ply less:
 // its move order is a guess, and the next visit finds the table's move.
 constexpr int UnorderedReductionMinDepth = 4;
@@ -104,7 +112,11 @@ void RewardMove(Engine& e, Square m, int depth, int ply) {
                 value /= 2;
 }
 
-Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode) {
+// `excluded`, when a square, is left out of the moves: the search of the
+// other moves for a singular extension, which neither reads nor writes the
+// table's entry of the node and makes no null move.
+Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode,
+             Square excluded = NoSquare) {
     Board& b = e.board;
     e.pvLength[ply] = 0;
     if (ply > e.selDepth)
@@ -144,7 +156,7 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
 
     // Transposition table lookup
     TTEntry tableEntry;
-    const TTEntry* entry = Probe(e.tt, b.hash, tableEntry);
+    const TTEntry* entry = excluded == NoSquare ? Probe(e.tt, b.hash, tableEntry) : nullptr;
     Square ttMove = NoSquare;
     if (entry != nullptr) {
         ttMove = entry->move;
@@ -168,9 +180,10 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
     }
 
     // Where the other side threatens nothing (no four, no three to make a
-    // flex four), a node off the main line may be judged by its evaluation.
-    const bool quietNode =
-        !pvNode && opponentFives == 0 && !IsProven(beta) && !HasPlayableFlexFour(b, o);
+    // flex four), a node off the main line may be judged by its evaluation
+    // (not the search of the other moves for a singular extension).
+    const bool quietNode = !pvNode && excluded == NoSquare && opponentFives == 0 &&
+                           !IsProven(beta) && !HasPlayableFlexFour(b, o);
     const Value staticEval = quietNode ? Evaluate(b) : 0;
 
     // Reverse futility: an evaluation this far above beta near the horizon
@@ -194,7 +207,7 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
             return IsProven(v) ? beta : v;
     }
 
-    if (depth >= UnorderedReductionMinDepth && ttMove == NoSquare)
+    if (depth >= UnorderedReductionMinDepth && ttMove == NoSquare && excluded == NoSquare)
         --depth;
 
     ScoredMove moves[MaxMoves];
@@ -222,9 +235,26 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
     Square bestMove = NoSquare;
     for (int i = 0; i < count; ++i) {
         const Square m = moves[i].move;
+        if (m == excluded)
+            continue;
         const bool quiet = IsQuietMove(b, m);
         // A forced reply keeps the depth: the line goes on to its end.
-        const int newDepth = count == 1 ? depth : depth - 1;
+        int newDepth = count == 1 ? depth : depth - 1;
+        if (m == ttMove && ply > 0 && count > 1 && depth >= SingularMinDepth &&
+            (entry->bound & BoundLower) != 0 && entry->depth >= depth - SingularEntryDepthSlack) {
+            const Value ttValue = ValueFromTable(entry->value, ply);
+            if (!IsProven(ttValue)) {
+                const Value singularBeta = ttValue - SingularMarginPerDepth * depth;
+                const Value v =
+                    Search(e, (depth - 1) / 2, ply, singularBeta - 1, singularBeta, false, m);
+                // The search of the other moves may have left a line here.
+                e.pvLength[ply] = 0;
+                if (e.budget.aborted)
+                    return 0;
+                if (v < singularBeta)
+                    ++newDepth;
+            }
+        }
         // A late move that makes or stops a three is reduced as a quiet one;
         // a four or more is not reduced.
         int reduction = 0;
@@ -267,6 +297,8 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
     if (capped && best <= -ValueProven)
         best = -ValueProven + 1;
 
+    if (excluded != NoSquare)
+        return best == -ValueInfinite ? alpha : best;
     const Bound bound = best >= beta ? BoundLower : best > startAlpha ? BoundExact : BoundUpper;
     Store(e.tt, b.hash, ValueToTable(best, ply), bound, depth, bestMove);
     return best;
