@@ -189,8 +189,11 @@ TEST(PlusSearch, ReproducibleAtFixedDepthAndNodes) {
     EXPECT_EQ(a.pv, b.pv);
     EXPECT_EQ(a.depth, 5);
 
-    const SearchReport c = SearchTo(board, 0, 30000);
-    const SearchReport d = SearchTo(board, 0, 30000);
+    // The node budget on a position that no side wins soon: the middle game
+    // hides a win by threes, which a search of 30000 nodes may prove first.
+    const Board square = DrawBoard(20, {"XO", "OX"}, Black, 10, 10);
+    const SearchReport c = SearchTo(square, 0, 30000);
+    const SearchReport d = SearchTo(square, 0, 30000);
     EXPECT_EQ(c.nodes, 30000u) << "the node budget ends the search exactly";
     EXPECT_EQ(c.best, d.best);
     EXPECT_EQ(c.value, d.value);
