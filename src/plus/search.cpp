@@ -18,7 +18,8 @@ namespace {
 constexpr int HorizonVcfFours = 3;
 // Late-move reductions: from this depth and this move number on, a move
 // that makes no four is searched shallower first, by ln(depth) ln(move
-// number) over the divisor plies, at least one.
+// number) over the divisor plies, at least one, and a ply less on the
+// principal variation.
 constexpr int ReductionMinDepth = 3;
 constexpr int ReductionFirstMove = 3;
 constexpr double ReductionDivisor = 1.6;
@@ -260,7 +261,7 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
         int reduction = 0;
         if (depth >= ReductionMinDepth && i >= ReductionFirstMove && m != ttMove &&
             (quiet || (set == MoveSet::All && ClassAt(b, c, m) < ClassFour)))
-            reduction = std::min(Reduction(depth, i), newDepth);
+            reduction = std::min(Reduction(depth, i) - (pvNode ? 1 : 0), newDepth);
         MakeMove(b, m);
         PrefetchBucket(e.tt, b.hash);
         Value v;
