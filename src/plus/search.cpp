@@ -23,6 +23,8 @@ constexpr int HorizonVcfFours = 3;
 constexpr int ReductionMinDepth = 3;
 constexpr int ReductionFirstMove = 3;
 constexpr double ReductionDivisor = 1.6;
+// At the root the late moves are reduced from this one on.
+constexpr int RootReductionFirstMove = 3;
 // Null move: from this depth on, a node whose evaluation reaches beta passes
 // first, and the other side's reply is searched this many plies shallower
 // (one more per this many plies of depth).
@@ -305,15 +307,34 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
     return best;
 }
 
+// The reduction of the root's move `i` at `depth`: the main line's less a
+// ply, for a late move that makes no four where the other side threatens
+// none to answer.
+int RootReduction(const Engine& e, Square m, int depth, size_t i) {
+    const Board& b = e.board;
+    const Color c = b.toMove;
+    if (depth < ReductionMinDepth || i < static_cast<size_t>(RootReductionFirstMove))
+        return 0;
+    if (!IsQuietMove(b, m) &&
+        (HasPlayableFlexFour(b, Opponent(c)) || ClassAt(b, c, m) >= ClassFour))
+        return 0;
+    return std::max(0, Reduction(depth, static_cast<int>(std::min<size_t>(i, MaxMoves - 1))) - 1);
+}
+
 // Searches one root move at `depth`; the child's value from the root side.
-Value SearchRootMove(Engine& e, RootMove& rm, int depth, Value alpha, Value beta, bool first) {
+// A late root move that threatens no four is searched `reduction` plies
+// shallower first, and again in full only if it beats alpha there.
+Value SearchRootMove(Engine& e, RootMove& rm, int depth, Value alpha, Value beta, bool first,
+                     int reduction) {
     Board& b = e.board;
     MakeMove(b, rm.move);
     Value v;
     if (first) {
         v = -Search(e, depth - 1, 1, -beta, -alpha, true);
     } else {
-        v = -Search(e, depth - 1, 1, -alpha - 1, -alpha, false);
+        v = -Search(e, depth - 1 - reduction, 1, -alpha - 1, -alpha, false);
+        if (v > alpha && reduction > 0 && !e.budget.aborted)
+            v = -Search(e, depth - 1, 1, -alpha - 1, -alpha, false);
         if (v > alpha && v < beta && !e.budget.aborted)
             v = -Search(e, depth - 1, 1, -beta, -alpha, true);
     }
@@ -371,7 +392,8 @@ Deepening Deepen(Engine& e, const SearchLimits& limits) {
         int completed = 0;
         for (size_t i = 0; i < e.rootMoves.size(); ++i) {
             RootMove& rm = e.rootMoves[i];
-            const Value v = SearchRootMove(e, rm, depth, alpha, beta, i == 0);
+            const Value v = SearchRootMove(e, rm, depth, alpha, beta, i == 0,
+                                           RootReduction(e, rm.move, depth, i));
             if (e.budget.aborted)
                 break;
             ++completed;

@@ -14,19 +14,21 @@
 namespace plus {
 namespace {
 
-// The nodes of a MESSAGE line of the search report.
-uint64_t ReportedNodes(const std::string& line) {
+// A number of a MESSAGE line of the search report: " n " the nodes,
+// " tm " the milliseconds.
+uint64_t ReportedField(const std::string& line, const char* field) {
     std::vector<std::string> m;
-    EXPECT_TRUE(RegexSearch(line, " n (\\d+) ", &m)) << line;
+    EXPECT_TRUE(RegexSearch(line, std::string(" ") + field + " (\\d+) ", &m)) << line;
     return m.empty() ? 0 : std::stoull(m[1]);
 }
 
 constexpr const char* LongTurn = "START 15\r\nINFO timeout_turn 600000\r\nINFO timeout_match 0\r\n";
 
 // A stop 200 ms into a ten-minute turn: the search ends there, with the best
-// move so far played and answered, and the node count shows it stopped soon
-// after the stop came (a clock reading every MaxClockInterval nodes
-// on a clock that moves a millisecond a reading).
+// move so far played and answered; its time shows that it did not end before
+// the stop, and its node count that it ended soon after (a clock reading at
+// most every MaxClockInterval nodes on a clock that moves a millisecond a
+// reading; the search reads it between iterations too).
 TEST(PlusSearchProtocol, StopAnswersAtOnceWithTheBestMoveSoFar) {
     for (const char* stop : {"YXSTOP\r\n", "yxstop\r\n", "STOP\r\n"}) {
         SCOPED_TRACE(stop);
@@ -38,8 +40,8 @@ TEST(PlusSearchProtocol, StopAnswersAtOnceWithTheBestMoveSoFar) {
         EXPECT_TRUE(lines[1].starts_with("MESSAGE depth ")) << lines[1];
         EXPECT_EQ(engine.board.moveCount, SearchedRequestStones + 1);
         EXPECT_EQ(SquareName(engine.board.history[SearchedRequestStones]), lines[2]);
-        const uint64_t nodes = ReportedNodes(lines[1]);
-        EXPECT_GT(nodes, 150 * MaxClockInterval) << "stopped before the stop came";
+        EXPECT_GE(ReportedField(lines[1], "tm"), 200u) << "stopped before the stop came";
+        const uint64_t nodes = ReportedField(lines[1], "n");
         // The reader thread acts when it is scheduled: allow it a few
         // thousand more readings, against 600000 for the turn limit.
         EXPECT_LT(nodes, 5000 * MaxClockInterval) << "the stop did not end the search";
@@ -65,7 +67,7 @@ TEST(PlusSearchProtocol, CommandsDuringASearchComeAfterTheMoveInOrder) {
          {10, "ABOUT\r\nTURN 0,0\r\nFOO\r\n"}});
     const std::vector<std::string> lines = Lines(out);
     ASSERT_EQ(lines.size(), 7u) << out;
-    EXPECT_EQ(ReportedNodes(lines[1]), 30000u) << "the early stop cut the search";
+    EXPECT_EQ(ReportedField(lines[1], "n"), 30000u) << "the early stop cut the search";
     EXPECT_TRUE(RegexMatch(lines[2], "\\d+,\\d+"));
     EXPECT_EQ(lines[3], AboutText);
     EXPECT_TRUE(lines[4].starts_with("MESSAGE depth ")) << lines[4];

@@ -152,8 +152,11 @@ TEST(PlusTime, StopsAtTheHardLimitInsideAnIteration) {
     ResizeTable(engine.tt, 1 << 20);
     scripted.tickStep = 1;
     SearchLimits limits;
-    // The optimum at the hard limit: only the hard stop can end it.
-    limits.plan = PlanMove(Control(100, 0, 0), engine.board.moveCount, 400);
+    // The optimum at the hard limit: only the hard stop can end it. (An
+    // iteration that happens to end on the very reading that reaches the
+    // limit ends the search between iterations, rightly; this turn's limit
+    // falls inside one.)
+    limits.plan = PlanMove(Control(120, 0, 0), engine.board.moveCount, 400);
     limits.plan.optimumMs = limits.plan.maximumMs;
     const SearchReport report = Think(engine, limits);
     EXPECT_TRUE(engine.budget.aborted) << "the hard limit ended the search";
