@@ -87,7 +87,7 @@ int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
     return n;
 }
 
-void SortMoves(ScoredMove* moves, int count) {
+void SortMoves(ScoredMove* moves, int count, int best) {
     // Insertion sort while the list is short; longer lists sort keys that
     // hold the score, best first, and then the place in the list, so that
     // the order is the insertion sort's exactly.
@@ -109,7 +109,10 @@ void SortMoves(ScoredMove* moves, int count) {
         keys[i] = worse << 16 | static_cast<uint64_t>(i);
         unsorted[i] = moves[i];
     }
-    std::sort(keys, keys + count);
+    if (best < count)
+        std::partial_sort(keys, keys + std::max(best, 0), keys + count);
+    else
+        std::sort(keys, keys + count);
     for (int i = 0; i < count; ++i)
         moves[i] = unsorted[keys[i] & 0xFFFF];
 }

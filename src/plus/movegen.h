@@ -27,8 +27,10 @@ enum class MoveSet : uint8_t {
 int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set = nullptr);
 
 // Sorts the moves best first, stably: equal scores keep the board order.
-// Without the buffer std::stable_sort would allocate at every node.
-void SortMoves(ScoredMove* moves, int count);
+// Without the buffer std::stable_sort would allocate at every node. With
+// `best` below the count, only the first `best` are put in that order (a
+// capped list searches no more); the others follow in no set order.
+void SortMoves(ScoredMove* moves, int count, int best = MaxMoves);
 
 // The ordering score alone.
 int32_t MoveScore(const Board& board, Square s);

@@ -91,7 +91,9 @@ void UpdatePv(Engine& e, int ply, Square m) {
     e.pvLength[ply] = below + 1;
 }
 
-void OrderMoves(Engine& e, ScoredMove* moves, int count, Square ttMove, int ply) {
+// Only the first `best` moves are put in order: a capped list searches no
+// more.
+void OrderMoves(Engine& e, ScoredMove* moves, int count, Square ttMove, int ply, int best) {
     const Color c = e.board.toMove;
     for (int i = 0; i < count; ++i) {
         ScoredMove& m = moves[i];
@@ -102,7 +104,7 @@ void OrderMoves(Engine& e, ScoredMove* moves, int count, Square ttMove, int ply)
         else
             m.score += e.history[c][static_cast<size_t>(m.move)] / 64;
     }
-    SortMoves(moves, count);
+    SortMoves(moves, count, best);
 }
 
 void RewardMove(Engine& e, Square m, int depth, int ply) {
@@ -222,15 +224,13 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
     int count = GenerateMoves(b, moves, &set);
     if (count == 0)
         return Evaluate(b);
-    OrderMoves(e, moves, count, ttMove, ply);
+    const int cap =
+        set == MoveSet::All ? QuietMovesBase + QuietMovesPerDepth * std::max(depth, 0) : count;
+    OrderMoves(e, moves, count, ttMove, ply, cap);
     // Whether moves were left unsearched: all searched ones losing then
     // proves nothing.
-    bool capped = false;
-    if (set == MoveSet::All) {
-        const int cap = QuietMovesBase + QuietMovesPerDepth * std::max(depth, 0);
-        capped = count > cap;
-        count = std::min(count, cap);
-    }
+    const bool capped = count > cap;
+    count = std::min(count, cap);
     // On the main line a helper takes the moves after the first in an order
     // of its own, so that the threads search different moves of the line's
     // nodes at once and find the others' in the table.
