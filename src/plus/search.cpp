@@ -48,10 +48,6 @@ constexpr int QuietMovesPerDepth = 1;
 constexpr int SingularMinDepth = 6;
 constexpr int SingularEntryDepthSlack = 3;
 constexpr Value SingularMarginPerDepth = 40;
-// Off the main line, at a ply short of the iteration's depth (so that the
-// extensions of a line stay bounded), a table move whose other moves all
-// stay this far further below the bound is searched two plies deeper.
-constexpr Value SingularDoubleMargin = 200;
 // A node this deep that the table knows no move for searches one ply less:
 // its move order is a guess, and the next visit finds the table's move.
 constexpr int UnorderedReductionMinDepth = 4;
@@ -259,8 +255,6 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
                 if (e.budget.aborted)
                     return 0;
                 if (v < singularBeta)
-                    ++newDepth;
-                if (v < singularBeta - SingularDoubleMargin && !pvNode && ply < e.depthInProgress)
                     ++newDepth;
             }
         }
