@@ -23,8 +23,6 @@ constexpr int HorizonVcfFours = 3;
 constexpr int ReductionMinDepth = 3;
 constexpr int ReductionFirstMove = 3;
 constexpr double ReductionDivisor = 1.6;
-// At the root the late moves are reduced from this one on.
-constexpr int RootReductionFirstMove = 3;
 // Null move: from this depth on, a node whose evaluation reaches beta passes
 // first, and the other side's reply is searched this many plies shallower
 // (one more per this many plies of depth).
@@ -77,6 +75,13 @@ ReductionTable MakeReductions() {
 int Reduction(int depth, int moveIndex) {
     static const ReductionTable table = MakeReductions();
     return table.plies[std::min(depth, MaxSearchDepth)][moveIndex];
+}
+
+// Whether a late move may be reduced: a quiet one, or, in a list of every
+// move (no threat to answer), one that makes or stops a three; a four or
+// more never.
+bool ReducibleMove(const Board& b, Square m, bool quiet, bool everyMove) {
+    return quiet || (everyMove && ClassAt(b, b.toMove, m) < ClassFour);
 }
 
 void UpdatePv(Engine& e, int ply, Square m) {
@@ -258,11 +263,9 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
                     ++newDepth;
             }
         }
-        // A late move that makes or stops a three is reduced as a quiet one;
-        // a four or more is not reduced.
         int reduction = 0;
         if (depth >= ReductionMinDepth && i >= ReductionFirstMove && m != ttMove &&
-            (quiet || (set == MoveSet::All && ClassAt(b, c, m) < ClassFour)))
+            ReducibleMove(b, m, quiet, set == MoveSet::All))
             reduction = std::min(Reduction(depth, i) - (pvNode ? 1 : 0), newDepth);
         MakeMove(b, m);
         PrefetchBucket(e.tt, b.hash);
@@ -307,18 +310,16 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
     return best;
 }
 
-// The reduction of the root's move `i` at `depth`: the main line's less a
-// ply, for a late move that makes no four where the other side threatens
-// none to answer.
+// The reduction of the root's move `i` at `depth`, as the main line's below
+// it. (The root's list is every move unless the other side has a flex-four
+// threat to answer: a five to make or to block is decided before any
+// search.)
 int RootReduction(const Engine& e, Square m, int depth, size_t i) {
     const Board& b = e.board;
-    const Color c = b.toMove;
-    if (depth < ReductionMinDepth || i < static_cast<size_t>(RootReductionFirstMove))
+    if (depth < ReductionMinDepth || i < static_cast<size_t>(ReductionFirstMove) ||
+        !ReducibleMove(b, m, IsQuietMove(b, m), !HasPlayableFlexFour(b, Opponent(b.toMove))))
         return 0;
-    if (!IsQuietMove(b, m) &&
-        (HasPlayableFlexFour(b, Opponent(c)) || ClassAt(b, c, m) >= ClassFour))
-        return 0;
-    return std::max(0, Reduction(depth, static_cast<int>(std::min<size_t>(i, MaxMoves - 1))) - 1);
+    return Reduction(depth, static_cast<int>(i)) - 1;
 }
 
 // Searches one root move at `depth`; the child's value from the root side.
