@@ -52,6 +52,10 @@ int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
     const int16_t* defence = eval.defence[eval.slot[o]];
     const CellClass* ours = patterns.cellClass[patterns.classSlot[c]];
     const CellClass* theirs = patterns.cellClass[patterns.classSlot[o]];
+    // The other side's cells as its lines alone make them: in renju a cell
+    // where Black would make two fours is no threat of Black's, but White's
+    // stone there still shuts Black's lines.
+    const CellClass* theirLines = patterns.cellClass[0];
     // One walk of the candidates per set, each with its own test.
     const auto collect = [&](auto take) {
         ForEachCandidate(board, [&](Square s) {
@@ -70,9 +74,10 @@ int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
             break;
         case MoveSet::Defend:
             // A defence against a flex four stands where the other side
-            // would make at least a four; an own four gains a tempo.
+            // would make at least a four, whether it may play there or not;
+            // an own four gains a tempo.
             collect([&](Pattern4 mine, Pattern4 other) {
-                return theirs[other] >= ClassFour || ours[mine] >= ClassFour;
+                return theirLines[other] >= ClassFour || ours[mine] >= ClassFour;
             });
             break;
         case MoveSet::All: collect([](Pattern4, Pattern4) { return true; }); break;

@@ -3,6 +3,8 @@
 // wins nothing; renju's Black never wins through a forbidden point, while
 // White wins by a four whose block is Black's forbidden point, and the
 // search finds that and never plays a forbidden point for Black.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "plus/movegen.h"
@@ -174,6 +176,55 @@ TEST(PlusRulesVcf, ForbiddenFlexFoursAreNoThreat) {
         GenerateMoves(board, moves, &set);
         EXPECT_EQ(static_cast<int>(set), static_cast<int>(c.expected));
     }
+}
+
+// White to move against Black's split three X.XX, whose left end is Black's
+// double four (the anti-diagonal's three shut by White): Black may not play
+// there, but White may, and its stone there leaves the three a plain four.
+// So the defences hold that end, and Black's threes and fours that count on
+// White never taking it win nothing (a game's position, Black to move, where
+// the threat search once found a "win" by the split three).
+TEST(PlusRulesVcf, WhiteBlocksOnBlacksForbiddenPoint) {
+    FreshStart();
+    const RuleTables& tables = TablesFor(Rule::Renju);
+    const std::vector<std::string_view> rows = {
+        ".........O.....", // y 4
+        "........X......", // y 5
+        ".......X.......", // y 6
+        "......X........", // y 7
+        "...............", // y 8
+        ".....X.XX......", // y 9
+        "..O.........O..", // y 10
+    };
+    const Board board = DrawBoard(tables, 15, rows, White, 0, 4);
+    const Square forbidden = MakeSquare(4, 9);
+    ASSERT_EQ(ForbiddenReason(board, forbidden), Forbidden::DoubleFour);
+    ScoredMove moves[MaxMoves];
+    MoveSet set = MoveSet::All;
+    const int count = GenerateMoves(board, moves, &set);
+    EXPECT_EQ(static_cast<int>(set), static_cast<int>(MoveSet::Defend));
+    std::vector<Square> defences;
+    for (int i = 0; i < count; ++i)
+        defences.push_back(moves[i].move);
+    for (const Square s : {forbidden, MakeSquare(6, 9), MakeSquare(9, 9)})
+        EXPECT_NE(std::find(defences.begin(), defences.end(), s), defences.end())
+            << SquareName(s) << " is not among White's defences";
+
+    Board game;
+    ResetBoard(game, 15, tables);
+    for (const auto& [x, y] : {std::pair{8, 8}, {7, 7}, {7, 8}, {6, 8}, {8, 6}, {8, 7}, {9, 7},
+                              {10, 8}, {10, 6}, {11, 5}, {6, 7}, {11, 6}, {7, 6}, {6, 6}, {8, 5},
+                              {9, 4}, {8, 9}, {9, 10}, {7, 9}, {6, 10}, {5, 6}, {4, 5}})
+        MakeMove(game, MakeSquare(x, y));
+    ASSERT_EQ(game.toMove, Black);
+    VcfTable table;
+    ResetVcfTable(table);
+    SearchBudget budget;
+    budget.plan.timed = false;
+    budget.maxNodes = 3000000;
+    const VcfResult vct = SearchVct(game, table, budget, 10);
+    ASSERT_FALSE(budget.aborted);
+    EXPECT_EQ(vct.plies, 0) << "a win from " << SquareName(vct.line[0]);
 }
 
 // Black to move where its double three (7,7) and double four (6,4, below)
