@@ -1,8 +1,9 @@
 // The VCF solver and the search under each rule: a double four whose second
 // four only leads to six (standard) or to a five shut at both ends (caro)
 // wins nothing; renju's Black never wins through a forbidden point, while
-// White wins by a four whose block is Black's forbidden point, and the
-// search finds that and never plays a forbidden point for Black.
+// White wins by a four whose block is Black's forbidden point, and may block
+// on such a point; the search finds that and never plays a forbidden point
+// for Black.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -180,7 +181,8 @@ TEST(PlusRulesVcf, ForbiddenFlexFoursAreNoThreat) {
 
 // White to move against Black's split three X.XX, whose left end is Black's
 // double four (the anti-diagonal's three shut by White): Black may not play
-// there, but White may, and its stone there leaves the three a plain four.
+// there, but White may, and after its stone there the three makes only a
+// plain four.
 // So the defences hold that end, and Black's threes and fours that count on
 // White never taking it win nothing (a game's position, Black to move, where
 // the threat search once found a "win" by the split three).
