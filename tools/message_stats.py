@@ -22,7 +22,9 @@ Two report formats are read:
 The second form lists the games NAME lost after reporting a win: the game,
 the index in the game's moves (after the opening) of NAME's move whose
 report first said so, and what it said ("win in K", or 29343, the value of a
-node whose capped list of moves all lost: likely, not proven).
+node whose capped list of moves all lost: likely, not proven). It takes
+NAME's reports of a game for its moves in order, one each, as Plus writes
+them; an engine that skips the report of some moves gets later indices.
 """
 
 import argparse
