@@ -212,13 +212,17 @@ TEST(PlusRulesVcf, WhiteBlocksOnBlacksForbiddenPoint) {
         EXPECT_NE(std::find(defences.begin(), defences.end(), s), defences.end())
             << SquareName(s) << " is not among White's defences";
 
-    Board game;
-    ResetBoard(game, 15, tables);
-    for (const auto& [x, y] : {std::pair{8, 8}, {7, 7}, {7, 8}, {6, 8}, {8, 6}, {8, 7}, {9, 7},
-                              {10, 8}, {10, 6}, {11, 5}, {6, 7}, {11, 6}, {7, 6}, {6, 6}, {8, 5},
-                              {9, 4}, {8, 9}, {9, 10}, {7, 9}, {6, 10}, {5, 6}, {4, 5}})
-        MakeMove(game, MakeSquare(x, y));
-    ASSERT_EQ(game.toMove, Black);
+    // The game's position: Black's 5,9 makes the split three on row 9.
+    const std::vector<std::string_view> gameRows = {
+        ".........O.....", // y 4
+        "....O...X..O...", // y 5
+        ".....XOXX.XO...", // y 6
+        "......XOOX.....", // y 7
+        "......OXX.O....", // y 8
+        ".......XX......", // y 9
+        "......O..O.....", // y 10
+    };
+    Board game = DrawBoard(tables, 15, gameRows, Black, 0, 4);
     VcfTable table;
     ResetVcfTable(table);
     SearchBudget budget;
