@@ -29,7 +29,6 @@ void PrepareHelper(Engine& h, Engine& e) {
     h.outcome = Deepening{};
     h.teamDeepest = &e.deepestDone;
     h.depthBegun = 0;
-    h.overtaken = false;
     h.startOrder = HelperStartOrder(e.rootMoves, h.helperIndex, e.threads);
     h.threads = e.threads;
 }
@@ -211,17 +210,6 @@ bool SkipsDepth(Engine& e, int depth) {
     e.depthBegun = depth;
     OrderHelperRootMoves(e);
     return false;
-}
-
-bool IterationOvertaken(const Engine& e) {
-    return e.helperIndex > 0 && e.teamDeepest != nullptr && e.depthBegun > 0 &&
-           DeepestDepth(e.teamDeepest->load(std::memory_order_relaxed)) >= e.depthBegun;
-}
-
-void LeaveIteration(Engine& e) {
-    e.overtaken = false;
-    e.budget.aborted = false;
-    e.depthBegun = 0;
 }
 
 bool BetterResult(const Deepening& candidate, const Deepening& best) {

@@ -7,12 +7,15 @@
 // so that at one depth the threads search different moves at once and find
 // the others' in the table (about a split of the root among them); and no
 // thread begins an iteration that another has completed: it goes on deeper,
-// that thread's best move first; a helper leaves the iteration it searches
-// once another thread completes it. Below the root, a helper takes the moves
-// after the first of each node of the main line in the same kind of order of
-// its own. (Helpers that left out depths by fixed patterns instead reached
-// a depth later; helpers that searched in the main thread's order, at the
-// root or below it, left most of their work to be done again.)
+// that thread's best move first. A helper completes the iteration it has
+// begun even when another thread completes that depth first: its own root
+// order makes it a search of its own, and the table fills the rest in fast
+// (helpers that left such an iteration at once played worse). Below the
+// root, a helper takes the moves after the first of each node of the main
+// line in the same kind of order of its own. (Helpers that left out depths
+// by fixed patterns instead reached a depth later; helpers that searched in
+// the main thread's order, at the root or below it, left most of their work
+// to be done again.)
 //
 // Only the main thread reads the clock, keeps the depth limit and listens
 // to the reader's stop (helpers search on past the depth limit); the node
@@ -83,15 +86,6 @@ void OrderHelperMoves(ScoredMove* moves, int count, int helper, int threads);
 // as complete when it asks; a helper that begins one orders its root moves
 // for it. Never on one thread.
 bool SkipsDepth(Engine& e, int depth);
-
-// A helper leaves the iteration it searches once another thread has
-// completed that depth (or a deeper one): the next depth it begins is new
-// work. Checked every so many nodes of the helper's search; the main thread
-// never leaves an iteration so.
-bool IterationOvertaken(const Engine& e);
-// The helper leaves its overtaken iteration: it has begun none, and its root
-// moves stay in the order the iteration left them.
-void LeaveIteration(Engine& e);
 
 // Whether one thread's result is to be played rather than another's: the
 // deeper completed iteration, then the higher value; a proven win before

@@ -54,9 +54,6 @@ constexpr int UnorderedReductionMinDepth = 4;
 constexpr int32_t TableMoveScore = 1 << 30;
 constexpr int32_t KillerScore = 1 << 20;
 constexpr int32_t HistoryCap = 1 << 16;
-// A helper looks whether another thread has overtaken its iteration once in
-// this many nodes (a power of two).
-constexpr uint64_t OvertakenCheckNodes = 1024;
 
 struct ReductionTable {
     int8_t plies[MaxSearchDepth + 1][MaxMoves];
@@ -133,11 +130,6 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
         e.selDepth = ply;
     if (CountNode(e.budget))
         return 0;
-    if ((e.budget.nodes & (OvertakenCheckNodes - 1)) == 0 && IterationOvertaken(e)) {
-        e.overtaken = true;
-        e.budget.aborted = true;
-        return 0;
-    }
     const Color c = b.toMove;
     const Color o = Opponent(c);
 
@@ -413,12 +405,6 @@ Deepening Deepen(Engine& e, const SearchLimits& limits) {
             } else {
                 rm.value = -ValueInfinite;
             }
-        }
-        if (e.overtaken) {
-            // Another thread completed this depth: the search goes on at the
-            // next one (which SkipsDepth may leave out in turn).
-            LeaveIteration(e);
-            continue;
         }
         if (completed > 0) {
             // Trusted: the first move of the iteration is the last best, so

@@ -119,9 +119,6 @@ struct Engine {
     std::atomic<uint32_t> deepestDone{0};
     std::atomic<uint32_t>* teamDeepest = nullptr;
     int depthBegun = 0;
-    // Set when this helper's iteration ends because another thread
-    // completed it (IterationOvertaken), not because the search must end.
-    bool overtaken = false;
     // The main thread's record: all threads' nodes of the search, as the
     // budgets point at it (SearchBudget::teamNodes).
     std::atomic<uint64_t> teamNodes{0};

@@ -418,26 +418,17 @@ TEST_F(PlusThreads, NoThreadBeginsAnIterationAnotherCompleted) {
     EXPECT_FALSE(SkipsDepth(*late, 4));
 }
 
-// A helper whose iteration another thread completes meanwhile leaves it
-// and keeps the depth it completed last, ready for the next; the main thread
-// completes every iteration it begins. Here the other thread's record rises
-// to the last depth at the first clock check of this thread's own last
-// depth.
-TEST_F(PlusThreads, AHelperLeavesAnIterationAnotherCompleted) {
+// A thread whose iteration another thread completes meanwhile completes it
+// all the same, helper or main thread: its own order makes it a search of
+// its own. Here the other thread's record rises to the last depth at the
+// first clock check of this thread's own last depth.
+TEST_F(PlusThreads, EveryThreadCompletesTheIterationItBegan) {
     FreshStart();
     // Deep enough that the last iteration runs on for several thousand
     // nodes after the record rises, past a helper's next look at it.
     constexpr int LastDepth = 8;
-    const struct {
-        int helperIndex;
-        int depthDone;
-    } cases[] = {
-        {0, LastDepth},
-        {1, LastDepth - 1},
-        {3, LastDepth - 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "thread " << c.helperIndex);
+    for (const int helperIndex : {0, 1, 3}) {
+        SCOPED_TRACE(testing::Message() << "thread " << helperIndex);
         auto e = std::make_unique<Engine>();
         e->board = DrawBoard(15,
                              {
@@ -460,7 +451,7 @@ TEST_F(PlusThreads, AHelperLeavesAnIterationAnotherCompleted) {
         ASSERT_GE(e->rootMoves.size(), 3u);
         const Square othersBest = e->rootMoves.back().move;
         std::atomic<uint32_t> team{0};
-        e->helperIndex = c.helperIndex;
+        e->helperIndex = helperIndex;
         e->teamDeepest = &team;
         bool raised = false;
         e->budget.onClockCheck = [&](uint32_t) {
@@ -471,7 +462,7 @@ TEST_F(PlusThreads, AHelperLeavesAnIterationAnotherCompleted) {
         };
         const Deepening result = Deepen(*e, limits);
         EXPECT_TRUE(raised);
-        EXPECT_EQ(result.depth, c.depthDone);
+        EXPECT_EQ(result.depth, LastDepth);
         EXPECT_FALSE(e->budget.aborted);
     }
 }
