@@ -55,7 +55,7 @@ int GenerateMoves(const Board& board, ScoredMove* moves, MoveSet* set) {
     // The other side's cells as its lines alone make them: in renju a cell
     // where Black would make two fours is no threat of Black's, but White's
     // stone there still shuts Black's lines.
-    const CellClass* theirLines = patterns.cellClass[0];
+    const CellClass* theirLines = patterns.cellClass[LineClassSlot];
     // One walk of the candidates per set, each with its own test.
     const auto collect = [&](auto take) {
         ForEachCandidate(board, [&](Square s) {

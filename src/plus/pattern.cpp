@@ -274,8 +274,8 @@ void BuildPatternTables(PatternTables& t, Rule rule, Rule knowledge) {
     t.lineBoth.resize(keys);
     for (uint32_t key = 0; key < keys; ++key)
         t.lineBoth[key] = static_cast<uint8_t>(t.line[Black][key] | (t.line[White][key] << 4));
-    t.classSlot[White] = 0;
-    t.classSlot[Black] = knowledge == Rule::Renju ? 1 : 0;
+    t.classSlot[White] = LineClassSlot;
+    t.classSlot[Black] = knowledge == Rule::Renju ? 1 : LineClassSlot;
     for (Color c : {White, Black}) {
         if (c == Black && t.classSlot[Black] == t.classSlot[White])
             break; // the colours share the first slot

@@ -88,6 +88,10 @@ struct PatternTables {
     uint8_t classSlot[2] = {0, 0};
 };
 
+// The slot of the classes the lines alone make (ClassifyCell), whether the
+// side may play there or not: White's, and every side's outside renju.
+constexpr int LineClassSlot = 0;
+
 // Fills `t` for the game's `rule` with line tables of the rule `knowledge`.
 void BuildPatternTables(PatternTables& t, Rule rule, Rule knowledge);
 
