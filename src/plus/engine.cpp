@@ -28,14 +28,13 @@ constexpr int64_t MinimumTableBytes = int64_t{1} << 20;
 // manager's memory, and a size the address space of the build can hold.
 constexpr int64_t MaximumTableBytes = sizeof(size_t) >= 8 ? int64_t{1} << 34 : int64_t{1} << 30;
 
-// The largest power of two of at most `bytes`, within one bucket and
-// MaximumTableBytes.
-size_t PowerOfTwoBelow(int64_t bytes) {
+// A table size of at most `bytes`, within one bucket and
+// MaximumTableBytes: whole MiB, or whole buckets below one MiB.
+size_t TableSizeBelow(int64_t bytes) {
+    constexpr int64_t MiB = int64_t{1} << 20;
     const int64_t limit = std::clamp<int64_t>(bytes, sizeof(TTBucket), MaximumTableBytes);
-    int64_t power = sizeof(TTBucket);
-    while (power <= limit / 2)
-        power *= 2;
-    return static_cast<size_t>(power);
+    const int64_t unit = limit >= MiB ? MiB : static_cast<int64_t>(sizeof(TTBucket));
+    return static_cast<size_t>(limit / unit * unit);
 }
 
 // The table the limits allow, asked for once per change of the limits: a
@@ -67,13 +66,13 @@ size_t TableBytesFor(int64_t maxMemory, int threads) {
     const int64_t helpers = std::clamp(threads, 1, MaxSearchThreads) - 1;
     const int64_t left = static_cast<int64_t>(static_cast<double>(limit) * TableMemoryShare) -
                          ProcessBaseBytes - helpers * HelperThreadBytes;
-    return PowerOfTwoBelow(std::max(left, MinimumTableBytes));
+    return TableSizeBelow(std::max(left, MinimumTableBytes));
 }
 
 size_t BrainTableBytes(const Brain& brain) {
     size_t bytes = TableBytesFor(brain.maxMemory, brain.engine.threads);
     if (brain.hashSizeKiB > 0)
-        bytes = std::min(bytes, PowerOfTwoBelow(brain.hashSizeKiB * 1024));
+        bytes = std::min(bytes, TableSizeBelow(brain.hashSizeKiB * 1024));
     return bytes;
 }
 

@@ -69,7 +69,7 @@ struct Swap2Result {
 
 // The transposition table size for a memory limit and a number of search
 // threads: what the rest of the process (each helper thread's record and
-// stack counted in) leaves, with a margin, rounded down to a power of two.
+// stack counted in) leaves, with a margin, in whole MiB.
 size_t TableBytesFor(int64_t maxMemory, int threads = 1);
 
 // As at start: freestyle, no game, the default memory, no table yet; the

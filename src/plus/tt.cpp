@@ -8,7 +8,7 @@ namespace plus {
 namespace {
 
 TTBucket& BucketOf(const TranspositionTable& tt, uint64_t key) {
-    return tt.buckets.get()[static_cast<size_t>(key & tt.mask)];
+    return tt.buckets.get()[BucketIndex(tt, key)];
 }
 
 // `count` buckets, or the largest half of it that the system grants (none
@@ -29,7 +29,6 @@ void Allocate(TranspositionTable& tt, size_t count) {
     // their turn.
     if (tt.buckets)
         std::memset(static_cast<void*>(tt.buckets.get()), 0, count * sizeof(TTBucket));
-    tt.mask = tt.count > 0 ? tt.count - 1 : 0;
     tt.generation = 0;
     tt.used = false;
 }
@@ -74,10 +73,9 @@ int KeepWorth(const TranspositionTable& tt, const TTEntry& e) {
 } // namespace
 
 size_t ResizeTable(TranspositionTable& tt, size_t bytes) {
-    size_t count = 1;
-    while (count <= bytes / sizeof(TTBucket) / 2)
-        count *= 2;
-    Allocate(tt, count);
+    constexpr uint64_t MostBuckets = (uint64_t{1} << 32) - 1;
+    const uint64_t fit = bytes / sizeof(TTBucket);
+    Allocate(tt, static_cast<size_t>(std::clamp<uint64_t>(fit, 1, MostBuckets)));
     return TableBytes(tt);
 }
 

@@ -1,5 +1,6 @@
 // The transposition table: buckets of four 16-byte slots, one cache line
-// each, a power of two of them. An entry keeps the key, the depth, the kind
+// each, as many as the memory holds (not only a power of two: a key's high
+// half, multiplied by the count, picks its bucket). An entry keeps the key, the depth, the kind
 // of bound, the value and the best move; a new result takes the slot of its
 // own key, else the shallowest slot of an older search, so deep entries stay.
 //
@@ -58,8 +59,7 @@ struct FreeBuckets {
 // clearing zeroes the shared ones.
 struct TranspositionTable {
     std::shared_ptr<TTBucket> buckets;
-    size_t count = 0;
-    uint64_t mask = 0; // count - 1
+    size_t count = 0; // below 2^32
     uint8_t generation = 0;
     bool used = false; // a store since the last clear
     // Where the buckets come from, zeroed (calloc's contract; a test may
@@ -67,8 +67,8 @@ struct TranspositionTable {
     void* (*allocate)(size_t count, size_t size) = std::calloc;
 };
 
-// The largest power of two of buckets that fits in `bytes` (at least one);
-// when the system refuses that many, the largest half of it that it grants.
+// As many buckets as fit in `bytes` (at least one, fewer than 2^32); when
+// the system refuses that many, the largest half of it that it grants.
 // Returns the bytes the table has (0: not even one bucket was granted).
 size_t ResizeTable(TranspositionTable& tt, size_t bytes);
 void ClearTable(TranspositionTable& tt);
@@ -82,11 +82,17 @@ inline void NewSearch(TranspositionTable& tt) {
 // the table has none.
 const TTEntry* Probe(const TranspositionTable& tt, uint64_t key, TTEntry& copy);
 
+// The bucket of `key`: its high half scaled to the count, so that any count
+// of buckets takes the keys evenly.
+inline size_t BucketIndex(const TranspositionTable& tt, uint64_t key) {
+    return static_cast<size_t>(((key >> 32) * static_cast<uint64_t>(tt.count)) >> 32);
+}
+
 // Asks the memory for the bucket of `key` ahead of its probe: made after a
 // move, the child's first checks run while the line is on its way.
 inline void PrefetchBucket(const TranspositionTable& tt, uint64_t key) {
     if (tt.count != 0)
-        __builtin_prefetch(tt.buckets.get() + static_cast<size_t>(key & tt.mask));
+        __builtin_prefetch(tt.buckets.get() + BucketIndex(tt, key));
 }
 void Store(TranspositionTable& tt, uint64_t key, Value value, Bound bound, int depth, Square move);
 

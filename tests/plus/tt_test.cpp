@@ -23,8 +23,8 @@ TEST(PlusTable, StoreAndProbe) {
     EXPECT_EQ(e->bound, BoundUpper);
     EXPECT_EQ(e->depth, 7);
     EXPECT_EQ(e->move, MakeSquare(3, 4));
-    // Another key of the same bucket is not this one.
-    EXPECT_EQ(Probe(tt, key ^ (uint64_t{1} << 60), copy), nullptr);
+    // Another key of the same bucket (the same high half) is not this one.
+    EXPECT_EQ(Probe(tt, key ^ 1, copy), nullptr);
     // A deeper result of the same key replaces it; a move-less one keeps the move.
     Store(tt, key, 12, BoundExact, 9, NoSquare);
     e = Probe(tt, key, copy);
@@ -43,8 +43,8 @@ TEST(PlusTable, ReplacementKeepsDeepEntries) {
     TranspositionTable tt;
     TTEntry copy;
     ResizeTable(tt, 64 * 16);
-    // Keys of one bucket: the same low bits.
-    auto key = [](uint64_t n) { return (n << 40) | 5; };
+    // Keys of one bucket: the same high half.
+    auto key = [](uint64_t n) { return (uint64_t{5} << 60) | n << 8; };
     const int depths[BucketEntries] = {10, 2, 8, 6};
     for (int i = 0; i < BucketEntries; ++i)
         Store(tt, key(static_cast<uint64_t>(i + 1)), i, BoundExact, depths[i], NoSquare);
@@ -60,6 +60,29 @@ TEST(PlusTable, ReplacementKeepsDeepEntries) {
     Store(tt, key(10), 1, BoundLower, 1, NoSquare);
     EXPECT_NE(Probe(tt, key(10), copy), nullptr);
     EXPECT_NE(Probe(tt, key(1), copy), nullptr) << "the deepest old entry stays";
+}
+
+// A table of any count of buckets, not only a power of two: the keys spread
+// over every bucket, the last included, so that a full table keeps an entry
+// in every slot, and none is read or written past the end.
+TEST(PlusTable, AnyCountOfBucketsIsFilled) {
+    for (const size_t buckets : {size_t{1}, size_t{3}, size_t{5}, size_t{48}}) {
+        SCOPED_TRACE(buckets);
+        TranspositionTable tt;
+        TTEntry copy;
+        EXPECT_EQ(ResizeTable(tt, buckets * sizeof(TTBucket) + 10), buckets * sizeof(TTBucket));
+        // As many keys as slots, each in the middle of its share of the
+        // keys: four a bucket.
+        const uint64_t slots = buckets * BucketEntries;
+        const uint64_t step = ~uint64_t{0} / slots;
+        for (uint64_t i = 0; i < slots; ++i)
+            Store(tt, i * step + step / 2, static_cast<Value>(i), BoundExact, 3, NoSquare);
+        for (uint64_t i = 0; i < slots; ++i) {
+            const TTEntry* e = Probe(tt, i * step + step / 2, copy);
+            ASSERT_NE(e, nullptr) << "key " << i << " of " << slots;
+            EXPECT_EQ(e->value, static_cast<Value>(i));
+        }
+    }
 }
 
 TEST(PlusTable, ProvenValuesAreDistancesFromTheNode) {
@@ -79,10 +102,10 @@ TEST(PlusTable, SizeFromTheMemoryLimit) {
         int64_t maxMemory;
         size_t tableBytes;
     } cases[] = {
-        {0, size_t{32} << 20},          // the default, 64 MiB
-        {64 * MiB, size_t{32} << 20},   // leaves the rest of the process 32 MiB
-        {350000000, size_t{128} << 20}, // 350 MB: 256 MiB would not leave enough
-        {367001600, size_t{256} << 20}, // 350 MiB, the Gomocup limit
+        {0, size_t{39} << 20},          // the default, 64 MiB
+        {64 * MiB, size_t{39} << 20},   // 80 % of it, less the rest of the process
+        {350000000, size_t{255} << 20}, // 350 MB
+        {367001600, size_t{268} << 20}, // 350 MiB, the Gomocup limit
         {16 * MiB, size_t{1} << 20},    // the least table
     };
     for (const auto& c : cases) {
