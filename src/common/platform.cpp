@@ -134,6 +134,10 @@ int HardwareThreads() {
     return hardwareThreadsSet > 0 ? hardwareThreadsSet : SystemHardwareThreads();
 }
 
+void* LargeBlock(size_t bytes) {
+    return SystemLargeBlock(bytes);
+}
+
 void PlatformSetHardwareThreads(int count) {
     hardwareThreadsSet = count > 0 ? count : 0;
 }

@@ -86,6 +86,11 @@ int HardwareThreads();
 // PlatformUse* resets it.
 void PlatformSetHardwareThreads(int count);
 
+// A block of `bytes` for a large table, not zeroed, that std::free lets go
+// (nullptr when refused): on huge pages where the system has them, in every
+// mode.
+void* LargeBlock(size_t bytes);
+
 // A uniformly distributed integer from 0 to `bound` inclusive.
 uint32_t RandomUpTo(uint32_t bound);
 

@@ -3,6 +3,7 @@
 #include "common/ticks.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 #ifdef _WIN32
@@ -15,6 +16,10 @@
 
 #include <poll.h>
 #include <unistd.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#define ZELVORA_HUGE_PAGES 1
+#endif
 #endif
 
 namespace {
@@ -170,4 +175,19 @@ int SystemHardwareThreads() {
     const unsigned count = std::thread::hardware_concurrency();
     return count == 0 ? 1 : static_cast<int>(std::min(count, 4096u));
 #endif
+}
+
+void* SystemLargeBlock(size_t bytes) {
+#ifdef ZELVORA_HUGE_PAGES
+    constexpr size_t HugePage = size_t{2} << 20;
+    if (bytes >= HugePage && bytes <= SIZE_MAX - HugePage) {
+        // aligned_alloc takes whole units of the alignment.
+        const size_t whole = (bytes + HugePage - 1) / HugePage * HugePage;
+        void* block = std::aligned_alloc(HugePage, whole);
+        if (block != nullptr)
+            ::madvise(block, whole, MADV_HUGEPAGE); // a hint: refused, the block still serves
+        return block;
+    }
+#endif
+    return std::malloc(bytes);
 }

@@ -3,6 +3,7 @@
 // small function for each service, the same for Windows and POSIX.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,12 @@ uint32_t SystemTick();
 // The threads the machine runs at once (hardware threads), at least 1; 1 in
 // the WebAssembly build, which starts no thread.
 int SystemHardwareThreads();
+// A block of `bytes` that std::free lets go, not zeroed; nullptr when the
+// system refuses it. On Linux a block of 2 MiB or more is aligned to 2 MiB
+// and asked to lie on huge pages (madvise): a table of tens of MiB probed
+// at random then finds its pages in the TLB rather than walking the page
+// tables at every probe. Elsewhere, std::malloc.
+void* SystemLargeBlock(size_t bytes);
 // Waits up to `milliseconds` for the input to have bytes (or to end).
 void SystemWaitForInput(uint32_t milliseconds);
 // Prepares the process for a manager (a closed output or a fault must not

@@ -1,6 +1,9 @@
 #include "plus/tt.h"
 
+#include "common/platform.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace plus {
@@ -23,8 +26,8 @@ void Allocate(TranspositionTable& tt, size_t count) {
         count /= 2;
     }
     tt.count = count;
-    // Touch every page now, while no search runs: the system maps a fresh
-    // block lazily, and faulting it in from inside a search (on several
+    // Zero and touch every page now, while no search runs: the system maps
+    // a fresh block lazily, and faulting it in from inside a search (on several
     // threads of several engines at once) stalled searches for most of
     // their turn.
     if (tt.buckets)
@@ -71,6 +74,12 @@ int KeepWorth(const TranspositionTable& tt, const TTEntry& e) {
 }
 
 } // namespace
+
+void* AllocateBuckets(size_t count, size_t size) {
+    if (size != 0 && count > SIZE_MAX / size)
+        return nullptr;
+    return LargeBlock(count * size);
+}
 
 size_t ResizeTable(TranspositionTable& tt, size_t bytes) {
     constexpr uint64_t MostBuckets = (uint64_t{1} << 32) - 1;

@@ -46,11 +46,17 @@ struct TTBucket {
 };
 static_assert(sizeof(TTBucket) == 64, "a bucket is one cache line");
 
+// A block for `count` buckets of `size` bytes, not zeroed, that std::free
+// lets go; nullptr when the system refuses it. The platform's large block:
+// on huge pages where the system has them, which spares a probe into a
+// table of tens of MiB a walk of the page tables.
+void* AllocateBuckets(size_t count, size_t size);
+
 struct FreeBuckets {
     void operator()(TTBucket* p) const { std::free(p); }
 };
 
-// The buckets come zeroed from calloc and are touched page by page when the
+// The buckets come from AllocateBuckets and are zeroed page by page when the
 // table is laid out (at START or a new max_memory), and cleared in place: a
 // search never faults a page of the table in (on several threads of several
 // engines at once, those faults stalled whole turns). A copy of the table
@@ -62,9 +68,9 @@ struct TranspositionTable {
     size_t count = 0; // below 2^32
     uint8_t generation = 0;
     bool used = false; // a store since the last clear
-    // Where the buckets come from, zeroed (calloc's contract; a test may
-    // put an allocator that refuses large blocks).
-    void* (*allocate)(size_t count, size_t size) = std::calloc;
+    // Where the buckets come from (a block that std::free lets go; a test
+    // may put an allocator that refuses large blocks).
+    void* (*allocate)(size_t count, size_t size) = AllocateBuckets;
 };
 
 // As many buckets as fit in `bytes` (at least one, fewer than 2^32); when

@@ -3,6 +3,8 @@
 // memory limit.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "plus/tt.h"
 #include "plus_fixtures.h"
 
@@ -82,6 +84,35 @@ TEST(PlusTable, AnyCountOfBucketsIsFilled) {
             ASSERT_NE(e, nullptr) << "key " << i << " of " << slots;
             EXPECT_EQ(e->value, static_cast<Value>(i));
         }
+    }
+}
+
+// The allocator's block is not zeroed (the huge-page one is not): laying the
+// table out zeroes it, so that a block handed over full of old bytes reads
+// as empty, whatever its size.
+void* DirtyBlock(size_t count, size_t size) {
+    void* block = AllocateBuckets(count, size);
+    if (block != nullptr)
+        std::memset(block, 0xA5, count * size);
+    return block;
+}
+
+TEST(PlusTable, ADirtyBlockIsLaidOutEmpty) {
+    for (const size_t bytes : {size_t{64} << 10, size_t{5} << 20}) {
+        SCOPED_TRACE(bytes);
+        TranspositionTable tt;
+        tt.allocate = DirtyBlock;
+        ASSERT_EQ(ResizeTable(tt, bytes), bytes);
+        TTEntry copy;
+        // A slot of the old bytes would give back key 0 (its two words the
+        // same) with a bound.
+        for (const uint64_t key : {uint64_t{0}, uint64_t{12345}})
+            EXPECT_EQ(Probe(tt, key, copy), nullptr) << key;
+        size_t nonzero = 0;
+        const auto* byte = reinterpret_cast<const unsigned char*>(tt.buckets.get());
+        for (size_t i = 0; i < bytes; ++i)
+            nonzero += byte[i] != 0;
+        EXPECT_EQ(nonzero, 0u);
     }
 }
 
