@@ -13,16 +13,19 @@ namespace plus {
 
 namespace {
 
-// What the process takes besides the transposition table: code, the rules'
-// tables, kept once built (some 4.4 MiB for an exact-five rule, 1.6 MiB for
-// freestyle, and renju's line shapes, a third of a MiB), the VCF table, the
-// stacks and the allocator's own share.
-constexpr int64_t ProcessBaseBytes = int64_t{12} << 20;
+// What the process takes besides the transposition table, measured (its
+// unique set size at START with the least table, 20.7 MiB) and rounded up:
+// code, every rule's tables, built at the first reset and kept (some 4.4
+// MiB for each exact-five rule, 1.6 MiB for freestyle, and renju's line
+// shapes, a third of a MiB), the VCF table, the stacks and the allocator's
+// own share.
+constexpr int64_t ProcessBaseBytes = int64_t{24} << 20;
 // Each helper thread adds its record (the VCF table's 2 MiB most of it) and
-// the stack its search touches.
+// the stack its search touches: about 2.2 MiB measured.
 constexpr int64_t HelperThreadBytes = int64_t{3} << 20;
-// The table gets this share of what the limit leaves.
-constexpr double TableMemoryShare = 0.8;
+// The table gets this share of what the rest leaves: the margin covers a
+// long game's growth and the last huge page of the table's block.
+constexpr double TableMemoryShare = 0.9;
 constexpr int64_t MinimumTableBytes = int64_t{1} << 20;
 // The largest table asked for, whatever the limits say: far past any
 // manager's memory, and a size the address space of the build can hold.
@@ -64,9 +67,9 @@ const RuleTables& TablesOf(const Brain& brain) {
 size_t TableBytesFor(int64_t maxMemory, int threads) {
     const int64_t limit = maxMemory > 0 ? std::min(maxMemory, MaxMemoryLimit) : DefaultMaxMemory;
     const int64_t helpers = std::clamp(threads, 1, MaxSearchThreads) - 1;
-    const int64_t left = static_cast<int64_t>(static_cast<double>(limit) * TableMemoryShare) -
-                         ProcessBaseBytes - helpers * HelperThreadBytes;
-    return TableSizeBelow(std::max(left, MinimumTableBytes));
+    const int64_t left = limit - ProcessBaseBytes - helpers * HelperThreadBytes;
+    const auto share = static_cast<int64_t>(static_cast<double>(left) * TableMemoryShare);
+    return TableSizeBelow(std::max(share, MinimumTableBytes));
 }
 
 size_t BrainTableBytes(const Brain& brain) {

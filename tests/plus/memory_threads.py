@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Plus on eight threads keeps to INFO max_memory: the real binary plays a few
-moves of a crowded game under a 64 MiB limit on eight search threads, and its
+moves of a crowded game under a 64 MiB limit (or LIMIT_MIB) on eight search
+threads (or THREADS), and its
 unique set size (Private_Clean + Private_Dirty of /proc/PID/smaps_rollup),
 read every few milliseconds by a thread of its own while the engine runs,
 stays under the limit. Nothing is timed: the searches end at a depth, and
 the readings are as many as the searches allow.
 
-    memory_threads.py ENGINE [THREADS]
+    memory_threads.py ENGINE [THREADS [LIMIT_MIB]]
 """
 
 import os
@@ -18,7 +19,6 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from match_tool.brain import _private_bytes as unique_set_size  # noqa: E402  the match tool's reading
 
-LIMIT = 64 << 20
 # Stones of a middle game, the opponent's, then the engine's, alternately.
 OPENING = ["10,10", "11,11", "10,11", "9,10", "11,9", "12,10", "9,12", "8,11", "12,12", "10,8"]
 # The opponent's moves: the first cells of these still empty.
@@ -29,6 +29,7 @@ MOVES = 6
 def main():
     engine = sys.argv[1]
     threads = int(sys.argv[2]) if len(sys.argv) > 2 else 8
+    limit = (int(sys.argv[3]) if len(sys.argv) > 3 else 64) << 20
     if not os.path.exists("/proc/self/smaps_rollup"):
         print("no /proc/PID/smaps_rollup here: skipped")
         return 77
@@ -59,7 +60,7 @@ def main():
     watcher = threading.Thread(target=watch)
     watcher.start()
     try:
-        return play(send, reply, threads, peak)
+        return play(send, reply, threads, limit, peak)
     finally:
         running[0] = False
         watcher.join()
@@ -67,8 +68,8 @@ def main():
         brain.wait()
 
 
-def play(send, reply, threads, peak):
-    send("INFO max_memory %d" % LIMIT)
+def play(send, reply, threads, limit, peak):
+    send("INFO max_memory %d" % limit)
     send("INFO thread_num %d" % threads)
     send("INFO timeout_turn 600000")
     send("INFO max_depth 11")
@@ -93,8 +94,8 @@ def play(send, reply, threads, peak):
             return 1
         taken.add(line)
     print("%d moves on %d threads: unique set size at most %.1f MiB, limit %.1f MiB"
-          % (MOVES, threads, peak[0] / 2**20, LIMIT / 2**20))
-    return 0 if 0 < peak[0] < LIMIT else 1
+          % (MOVES, threads, peak[0] / 2**20, limit / 2**20))
+    return 0 if 0 < peak[0] < limit else 1
 
 
 if __name__ == "__main__":

@@ -75,10 +75,10 @@ TEST(PlusLimits, ARefusedTableFallsBackToOneTheSystemGrants) {
     const std::vector<std::string> lines = Lines(PlatformScriptOutput());
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "OK");
-    // 268 MiB halved down to what is granted: 2144 KiB (the next half up,
-    // 4288 KiB, is refused).
-    EXPECT_EQ(lines[1], "MESSAGE the transposition table of 274432 KiB could not be allocated; "
-                        "it has 2144 KiB");
+    // 293 MiB halved down to what is granted: 2344 KiB (the next half up,
+    // 4688 KiB, is refused).
+    EXPECT_EQ(lines[1], "MESSAGE the transposition table of 300032 KiB could not be allocated; "
+                        "it has 2344 KiB");
     // The last limit's 16 GiB halves down to 4 MiB exactly.
     EXPECT_EQ(TableBytes(engine.tt), size_t{4} << 20);
     EXPECT_EQ(CountMatches(lines, "MESSAGE the transposition table .*"), 2u)

@@ -174,7 +174,7 @@ TEST(PlusProtocol, MemoryLimitSizesTheTable) {
     Converse("START 20\r\n");
     EXPECT_EQ(TableBytes(engine.tt), TableBytesFor(0));
     Converse("START 20\r\nINFO max_memory 367001600\r\n");
-    EXPECT_EQ(TableBytes(engine.tt), size_t{268} << 20);
+    EXPECT_EQ(TableBytes(engine.tt), size_t{293} << 20);
     Converse("INFO max_memory 100000000\r\nSTART 15\r\n");
     EXPECT_EQ(TableBytes(engine.tt), TableBytesFor(100000000));
 }

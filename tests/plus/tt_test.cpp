@@ -133,18 +133,20 @@ TEST(PlusTable, SizeFromTheMemoryLimit) {
         int64_t maxMemory;
         size_t tableBytes;
     } cases[] = {
-        {0, size_t{39} << 20},          // the default, 64 MiB
-        {64 * MiB, size_t{39} << 20},   // 80 % of it, less the rest of the process
-        {350000000, size_t{255} << 20}, // 350 MB
-        {367001600, size_t{268} << 20}, // 350 MiB, the Gomocup limit
+        {0, size_t{36} << 20},          // the default, 64 MiB
+        {64 * MiB, size_t{36} << 20},   // 90 % of what the rest of the process leaves
+        {35 * MiB, size_t{9} << 20},    // (a table of 16 MiB went over it)
+        {350000000, size_t{278} << 20}, // 350 MB
+        {367001600, size_t{293} << 20}, // 350 MiB, the Gomocup limit
         {16 * MiB, size_t{1} << 20},    // the least table
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TableBytesFor(c.maxMemory), c.tableBytes) << c.maxMemory;
-        // The table and the rest of the process stay under the limit.
+        // The table and the rest of the process (21 MiB at START, measured)
+        // stay under the limit.
         const int64_t limit = c.maxMemory > 0 ? c.maxMemory : DefaultMaxMemory;
         if (limit >= 32 * MiB) {
-            EXPECT_LE(static_cast<int64_t>(TableBytesFor(c.maxMemory)) + 16 * MiB, limit);
+            EXPECT_LE(static_cast<int64_t>(TableBytesFor(c.maxMemory)) + 21 * MiB, limit);
         }
     }
 }
