@@ -1,8 +1,9 @@
 // The transposition table: buckets of four 16-byte slots, one cache line
 // each, as many as the memory holds (not only a power of two: a key's high
-// half, multiplied by the count, picks its bucket). An entry keeps the key, the depth, the kind
-// of bound, the value and the best move; a new result takes the slot of its
-// own key, else the shallowest slot of an older search, so deep entries stay.
+// half, multiplied by the count, picks its bucket). An entry keeps the key,
+// the depth, the kind of bound, the value and the best move; a new result
+// takes the slot of its own key, else the shallowest slot of an older
+// search, so deep entries stay.
 //
 // The search's threads share one table without a lock: a slot is two words,
 // the entry's data packed in one and the key XOR the data in the other, each
