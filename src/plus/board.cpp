@@ -243,7 +243,7 @@ void MakeMove(Board& board, Square s) {
     board.patternSaveCount = static_cast<int>(refresh.save - board.patternSaves.data());
     AddSums(board, refresh);
     AddCandidates(board, s, save);
-    board.hash ^= zobrist.stone[c][static_cast<size_t>(s)] ^ zobrist.side;
+    board.hash = HashAfter(board, s);
     board.toMove = Opponent(c);
     board.history[static_cast<size_t>(board.moveCount++)] = s;
 }

@@ -13,6 +13,7 @@
 #include "plus/pattern.h"
 #include "plus/rules.h"
 #include "plus/types.h"
+#include "plus/zobrist.h"
 
 namespace plus {
 
@@ -144,6 +145,12 @@ inline bool BoardFull(const Board& board) {
 
 // Puts a stone of the side to move on the empty square and passes the turn.
 void MakeMove(Board& board, Square s);
+// The key the position will have once the side to move plays `s`: known
+// before the move is made, so the table's bucket can be fetched while the
+// move's patterns are worked out.
+inline uint64_t HashAfter(const Board& board, Square s) {
+    return board.hash ^ zobrist.stone[board.toMove][static_cast<size_t>(s)] ^ zobrist.side;
+}
 // Takes the last stone back, putting back what MakeMove saved.
 void UndoMove(Board& board);
 // Gives the turn to `c` (a position set up stone by stone).

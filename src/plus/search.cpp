@@ -259,8 +259,8 @@ Value Search(Engine& e, int depth, int ply, Value alpha, Value beta, bool pvNode
         if (depth >= ReductionMinDepth && i >= ReductionFirstMove && m != ttMove &&
             ReducibleMove(b, m, quiet, set == MoveSet::All))
             reduction = std::min(Reduction(depth, i) - (pvNode ? 1 : 0), newDepth);
+        PrefetchBucket(e.tt, HashAfter(b, m));
         MakeMove(b, m);
-        PrefetchBucket(e.tt, b.hash);
         Value v;
         if (i == 0) {
             v = -Search(e, newDepth, ply + 1, -beta, -alpha, pvNode);

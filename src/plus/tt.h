@@ -95,8 +95,9 @@ inline size_t BucketIndex(const TranspositionTable& tt, uint64_t key) {
     return static_cast<size_t>(((key >> 32) * static_cast<uint64_t>(tt.count)) >> 32);
 }
 
-// Asks the memory for the bucket of `key` ahead of its probe: made after a
-// move, the child's first checks run while the line is on its way.
+// Asks the memory for the bucket of `key` ahead of its probe: made with the
+// child's key before the move (HashAfter), the move's pattern work runs
+// while the line is on its way.
 inline void PrefetchBucket(const TranspositionTable& tt, uint64_t key) {
     if (tt.count != 0)
         __builtin_prefetch(tt.buckets.get() + BucketIndex(tt, key));
