@@ -42,8 +42,13 @@ size_t TableSizeBelow(int64_t bytes) {
 
 // The table the limits allow, asked for once per change of the limits: a
 // size the system refuses falls back to the largest half that it grants,
-// and the brain keeps a notice of it for the protocol to write.
-void EnsureTable(Brain& brain) {
+// and the brain keeps a notice of it for the protocol to write. A layout for
+// an INFO command, which a move request may follow at once, counts in the
+// next move's turn (`countInNextTurn`): the system hands a large block's
+// pages over slowly at the first touch, hundreds of ms for a few hundred
+// MiB on some machines. At START the manager waits for the answer before
+// its clock runs.
+void EnsureTable(Brain& brain, bool countInNextTurn = false) {
     const size_t bytes = BrainTableBytes(brain);
     if (brain.tableAskedBytes == bytes && TableBytes(brain.engine.tt) == brain.tableGotBytes)
         return;
@@ -51,7 +56,10 @@ void EnsureTable(Brain& brain) {
     // A clear leaves the helpers the cleared block: the old block goes
     // before the new one comes, never both at once.
     ReleaseHelperTables(brain.engine);
+    const uint32_t start = countInNextTurn ? TickCount() : 0;
     const size_t got = ResizeTable(brain.engine.tt, bytes);
+    if (countInNextTurn)
+        brain.setupMs += ElapsedTicks(TickCount(), start);
     brain.tableGotBytes = got;
     if (got < bytes)
         brain.notice = "the transposition table of " + std::to_string(bytes >> 10) +
@@ -91,7 +99,7 @@ void ResetBrain(Brain& brain) {
     brain.ruleBlind = false;
     brain.maxMemory = 0;
     brain.hashSizeKiB = 0;
-    brain.tableBuildMs = 0;
+    brain.setupMs = 0;
     brain.tableAskedBytes = 0;
     brain.tableGotBytes = 0;
     brain.notice.clear();
@@ -127,19 +135,19 @@ void SetRule(Brain& brain, Rule rule, bool ruleBlind) {
         else
             board.tables = &tables;
     }
-    brain.tableBuildMs += ElapsedTicks(TickCount(), start);
+    brain.setupMs += ElapsedTicks(TickCount(), start);
 }
 
 void SetMaxMemory(Brain& brain, int64_t bytes) {
     brain.maxMemory = std::clamp<int64_t>(bytes, 0, MaxMemoryLimit);
     if (brain.started)
-        EnsureTable(brain);
+        EnsureTable(brain, true);
 }
 
 void SetHashSize(Brain& brain, int64_t kiB) {
     brain.hashSizeKiB = std::clamp<int64_t>(kiB, 0, MaxMemoryLimit >> 10);
     if (brain.started)
-        EnsureTable(brain);
+        EnsureTable(brain, true);
 }
 
 void SetThreads(Brain& brain, int threads) {
@@ -152,7 +160,7 @@ void SetThreads(Brain& brain, int threads) {
     if (e.threads < before)
         KeepHelpers(e);
     if (brain.started)
-        EnsureTable(brain);
+        EnsureTable(brain, true);
     KeepHelpers(e);
 }
 
@@ -195,10 +203,10 @@ ThinkResult ThinkMove(Brain& brain, SearchLimits limits,
     EnsureTable(brain);
     brain.engine.onBestMove = onBestMove;
     brain.engine.onReport = onReport;
-    if (brain.tableBuildMs > 0) {
+    if (brain.setupMs > 0) {
         limits.fromStartTick = true;
-        limits.startTick = TickCount() - brain.tableBuildMs;
-        brain.tableBuildMs = 0;
+        limits.startTick = TickCount() - brain.setupMs;
+        brain.setupMs = 0;
     }
     ThinkResult result;
     result.ended =

@@ -33,10 +33,11 @@ struct Brain {
     bool ruleBlind = false;
     int64_t maxMemory = 0;   // 0: DefaultMaxMemory
     int64_t hashSizeKiB = 0; // 0: the table follows maxMemory alone
-    // Milliseconds spent building a rule's tables since the last move: a
-    // manager sends INFO rule just before a move request, which its clock
-    // times from the request, so the next move counts them as spent.
-    uint32_t tableBuildMs = 0;
+    // Milliseconds spent building a rule's tables or laying out the
+    // transposition table since the last move: a manager sends INFO rule
+    // and INFO max_memory just before a move request, which its clock times
+    // from the request, so the next move counts them as spent.
+    uint32_t setupMs = 0;
     // The table size last asked for and the size granted (the table is laid
     // out again only when the limits change, or when a clear of the table
     // got less).

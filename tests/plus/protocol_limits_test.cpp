@@ -88,6 +88,36 @@ TEST(PlusLimits, ARefusedTableFallsBackToOneTheSystemGrants) {
     EXPECT_EQ(CountMatches(lines, "\\d+,\\d+"), 2u);
 }
 
+// A large block whose pages the system hands over slowly: laying out a
+// table over 40 MiB takes 700 ms of the scripted clock.
+constexpr uint32_t SlowLayoutMs = 700;
+void* SlowOver40MiB(size_t count, size_t size) {
+    if (count * size > (size_t{40} << 20))
+        scripted.tick += SlowLayoutMs;
+    return std::calloc(count, size);
+}
+
+// A manager sends INFO max_memory just before the first move request and
+// times the move from the request: the time the table took to be laid out
+// for the new limit is part of that move's turn, and the reply still comes
+// within it.
+TEST(PlusLimits, ATableLaidOutBeforeAMoveCountsInItsTurn) {
+    FreshStart();
+    engine.tt.allocate = SlowOver40MiB;
+    PlatformUseScript("START 15\r\nINFO timeout_turn 1000\r\nINFO max_memory 104857600\r\n" +
+                      SearchedRequest);
+    scripted.tickStep = MsPerTickRead;
+    const uint32_t begun = scripted.tick;
+    ProtocolLoop();
+    const std::vector<std::string> lines = Lines(PlatformScriptOutput());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(RegexMatch(lines.back(), "\\d+,\\d+")) << lines.back();
+    EXPECT_GT(TableBytes(engine.tt), size_t{40} << 20) << "the slow layout happened";
+    const uint32_t spent = scripted.tick - begun;
+    EXPECT_GT(spent, SlowLayoutMs);
+    EXPECT_LE(spent, 1000u) << "the layout and the search within the turn";
+}
+
 // The clock checks at a node rate the test sets: the scripted clock moves
 // `nodesPerMs` nodes apart. Whatever the rate, the budget ends within 3 ms
 // of its hard limit (readings at most 2 ms apart, and the millisecond of the
